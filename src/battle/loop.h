@@ -1,0 +1,12 @@
+// The battle loop: one match, battle after battle, frame after frame.
+#pragma once
+
+#include <SDL.h>
+
+constexpr Uint32 AUTO_FIRE_MS = 7000;
+constexpr Uint32 SOLO_END_DELAY_MS = 3999;
+constexpr Uint32 DUEL_END_DELAY_MS = 6000;
+constexpr Uint32 CPU_FIRST_FRAME_DELAY_MS = 50;
+constexpr int SUPREME_DEPTH = 5;
+
+void PlayMatch();

@@ -1,0 +1,28 @@
+// Match and battle state, the start of every battle, and the frame-rate measure.
+#pragma once
+
+#include <SDL.h>
+
+enum GameMode {
+    MODE_SOLO = 0,
+    MODE_TWO_PLAYERS = 1,
+    MODE_VERSUS_CPU = 2,
+    MODE_NETWORK = 3,
+    MODE_CPU_VERSUS_CPU = 4
+};
+
+constexpr int FPS_WINDOW_FRAMES = 500;
+constexpr int NO_FPS_MEASURED = -1;
+constexpr int FPS_LOWEST_START = 999999;
+
+extern int game_mode;
+extern int aim_guide_on;
+extern int aim_guide_count;
+extern int battle_started;
+extern int battle_over;
+extern int battle_decided;
+extern int highest_fps;
+extern int lowest_fps;
+
+void InitOneBattle();
+Uint32 ComputeFrameRate(Uint32 end_ticks, Uint32 start_ticks);

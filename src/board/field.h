@@ -1,0 +1,111 @@
+// The player field record and its hexagonal grid: cell values, geometry and bounds.
+#pragma once
+
+#include <SDL.h>
+
+#include "effects/effects.h"
+
+constexpr int GRID_COLUMNS = 17;  // storage is always 17 × 14, column-major: grid[column][row]
+constexpr int GRID_ROWS = 14;
+constexpr int CELL_EMPTY = -1;
+constexpr int COLOUR_COUNT = 8;  // colours 0 … 7
+constexpr int CELL_NEUTRAL = 8;
+constexpr int CELL_TRANSPARENT = 9;
+constexpr int CELL_WIDTH = 32;
+constexpr int ROW_HEIGHT = 28;
+constexpr int BUBBLE_SIZE = 32;
+constexpr int SHORT_COLUMNS = 8;
+constexpr int LONG_COLUMNS = 17;
+constexpr int SEARCH_LIST_SIZE = 1000;  // a grid has 238 cells, so the search lists cannot fill up
+constexpr int PENALTY_VOLLEY_MAX = 7;
+constexpr int FIELD_TOP_START = 40;
+
+// Bubble colours, the index of their sprite sheet.
+enum {
+    COLOUR_GREEN = 0, COLOUR_ORANGE = 1, COLOUR_BLUE = 2, COLOUR_RED = 3,
+    COLOUR_MAGENTA = 4, COLOUR_YELLOW = 5, COLOUR_CYAN = 6, COLOUR_BLACK = 7
+};
+
+struct CellRef {
+    int column;
+    int row;
+};
+
+struct PenaltyEntry {
+    int colour;
+    int column;
+};
+
+struct PlayerField {
+    int turn_rate;  // +3 turns left, −3 right, 0 still (degrees per tick)
+    double angle;   // 90 straight up, larger to the left; within [5, 175]
+    double turn_start_angle;
+    double shot_angle;
+    int shot_flying;
+    int turning;
+    double shot_x, shot_y;  // top-left of the shot bubble
+    double prev_shot_x, prev_shot_y;
+    int shot_speed;
+    int shot_colour;
+    int next_colour;
+    int field_left;
+    int field_right;
+    int field_top;
+    int field_bottom;
+    int grid[GRID_COLUMNS][GRID_ROWS];
+    CellRef group_cells[SEARCH_LIST_SIZE];
+    int group_count;
+    CellRef cluster_cells[SEARCH_LIST_SIZE];
+    int cluster_count;
+    int cluster_anchored;
+    int colour_count[COLOUR_COUNT];
+    int cleared;
+    int lost;
+    int fire_latch, left_latch, right_latch;
+    int shots_since_push;
+    int ceiling_drops;
+    int row_parity;
+    int battles_won;
+    PopEffect pop_effects[MAX_EFFECTS];
+    FallEffect fall_effects[MAX_EFFECTS];
+    int pop_effect_count, fall_effect_count;
+    PenaltyEntry penalty_queue[PENALTY_VOLLEY_MAX];
+    int side;
+    int cpu_group_at_ceiling;
+    int cpu_state;
+    int cpu_best_group, cpu_best_height, cpu_best_steps;
+    double cpu_scan_angle, cpu_scan_limit, cpu_aim;
+    int cpu_best_neighbours;
+    int removed_count;
+    int penalty_owed;
+    int penalty_shown;
+    int penalty_left;
+    Uint32 cpu_think_start, cpu_think_delay;
+    SDL_Surface* field_background;
+    int danger_level;
+    int pix_shown_state, pix_choosing, pix_row, pix_duration, pix_frame_start;
+    int pix_dirty, pix_frame, pix_strip;
+    int reload_ticks;
+    int shot_frame, pop_frame, shot_frame_ticks, pop_frame_ticks;
+    int cpu_level;
+};
+
+extern PlayerField player1_field;
+extern PlayerField player2_field;
+
+extern int column_count;    // columns in use: 8 or 17
+extern int field_width;     // column_count × 32
+extern double frame_scale;  // milliseconds of the last frame / 30
+
+void ClearGrid(PlayerField* field);
+void ClearColourCounts(PlayerField* field);
+int IsCellOccupied(const PlayerField* field, int column, int row);
+int IsCellColoured(const PlayerField* field, int column, int row);
+
+// 1 when row r of the field is a shifted row (one cell shorter), from (r + row_parity) % 2.
+int field_RowOdd(const PlayerField* field, int row);
+// Cells in use in a row: column_count, or one fewer for a shifted row.
+int field_RowCells(const PlayerField* field, int row);
+// Screen position (logical) of the top-left of a cell's bubble.
+int field_CellX(const PlayerField* field, int column, int row);
+int field_CellY(const PlayerField* field, int row);

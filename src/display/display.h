@@ -1,0 +1,75 @@
+// Display: the screen, the half-scale blit, the two per-frame blit queues and the shared rectangle
+// templates. Everything outside display_Blit is in logical 640×480 units; the screen is 320×240.
+#pragma once
+
+#include <SDL.h>
+
+constexpr int SCREEN_WIDTH = 320;   // real pixels
+constexpr int SCREEN_HEIGHT = 240;
+constexpr int SCREEN_BPP = 16;
+constexpr int LOGICAL_WIDTH = 640;  // logical units, twice the real pixels
+constexpr int LOGICAL_HEIGHT = 480;
+
+// Each queue holds at most this many records; an insertion into a full queue is dropped and counted
+// in fill_dropped_count (the frame loops reset the counts every frame, so play never gets near it).
+constexpr int FILL_QUEUE_SIZE = 10000;
+
+struct FillRecord {
+    SDL_Surface* surface;  // owned by the picture catalogue
+    SDL_Rect src;          // logical units
+    SDL_Rect dst;          // logical units
+};
+
+extern SDL_Surface* GP2Xscreen;
+extern SDL_Joystick* pad_joystick;
+
+extern FillRecord fill_queue[FILL_QUEUE_SIZE];
+extern int fill_count;
+extern int fill_added_since_mark;
+extern FillRecord back_fill_queue[FILL_QUEUE_SIZE];
+extern int back_fill_count;
+extern int fill_dropped_count;
+
+// Test seam: 0 skips the SDL_UpdateRect of display_UpdateScreen (long headless soak runs).
+extern int display_present;
+
+SDL_Surface* display_InitSDL();
+int display_Blit(SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
+                 const SDL_Rect* destination_rect);
+void display_UpdateScreen();
+void display_AddFill(SDL_Surface* surface, const SDL_Rect* source_rect, const SDL_Rect* destination_rect);
+void display_AddBackFill(SDL_Surface* surface, const SDL_Rect* source_rect, const SDL_Rect* destination_rect);
+void display_DrawFill(int index);
+void display_DrawBackFill(int index);
+void display_SetFillMark();
+void display_DropFillsSinceMark();
+
+// Gives the rectangle templates their start-up sizes; called once after the pictures are loaded.
+void display_SetTemplateSizes();
+
+// Shared rectangle templates (logical units). Sizes are fixed at start-up; users set positions.
+extern SDL_Rect bubble_src_rect, bubble_dst_rect;
+extern SDL_Rect patch_src_rect, patch_dst_rect;
+extern SDL_Rect court_bg_src_rect, court_bg_dst_rect;
+extern SDL_Rect long_bg_src_rect, long_bg_dst_rect;
+extern SDL_Rect rond_angle_src_rect, rond_angle_dst_rect, rond_angle_full_rect, rond_angle_pos_rect;
+extern SDL_Rect offset_court_src_rect, offset_court_dst_rect;
+extern SDL_Rect offset_long_src_rect, offset_long_dst_rect;
+extern SDL_Rect offset_court_full_rect, offset_court_pos_rect;
+extern SDL_Rect offset_long_full_rect, offset_long_pos_rect;
+extern SDL_Rect pix_patch_src_rect, pix_patch_dst_rect;
+extern SDL_Rect pix_src_rect, pix_dst_rect;
+extern SDL_Rect malus1_src_rect, malus1_dst_rect, malus2_src_rect, malus2_dst_rect;
+extern SDL_Rect malus1_erase_rect, malus2_erase_rect;
+extern SDL_Rect button_src_rect, button_dst_rect;
+extern SDL_Rect text_erase_rect, glyph_erase_rect;
+extern SDL_Rect ip_fond_src_rect, ip_fond_dst_rect, ip_glyph_src_rect, ip_glyph_dst_rect;
+extern SDL_Rect full_screen_rect;
+extern SDL_Rect glyph16_src_rect, glyph16_dst_rect, glyph32_src_rect, glyph32_dst_rect;
+extern SDL_Rect glyph64_src_rect, glyph64_dst_rect;
+extern SDL_Rect wave_erase_rect;
+
+// Filled before each battle (by the duel layout or the level loader), used by the battle's drawing.
+extern SDL_Rect battle_bg_src_rect, battle_bg_dst_rect;
+extern SDL_Rect battle_offset_src_rect, battle_offset_dst_rect;
+extern FillRecord battle_offset_record;
