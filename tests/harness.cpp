@@ -1,0 +1,2 @@
+// Headless battle harness; see harness.h.
+#include "harness.h"
