@@ -1,0 +1,176 @@
+// LoadLevel: opens the file of the current solo level, lays the field out for it, draws the level's
+// screen and fills player 1's grid, drawing each bubble as it is read.
+#include "board/level.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "board/levelfile.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "display/text.h"
+#include "frame/frame.h"
+
+static_assert(LEVELFILE_ROWS == GRID_ROWS && LEVELFILE_MAX_COLUMNS <= GRID_COLUMNS);
+static_assert(LEVELFILE_SHORT_COLUMNS == SHORT_COLUMNS && LEVELFILE_LONG_COLUMNS == LONG_COLUMNS);
+static_assert(LEVELFILE_NEUTRAL == CELL_NEUTRAL && LEVELFILE_COLOURS == COLOUR_COUNT);
+
+int level_number;
+
+static const char* const LEVEL_FILE_FORMAT = "levels/level%d.txt";
+static const char* const FIRST_LEVEL_FILE = "levels/level1.txt";
+constexpr int LEVEL_NAME_SIZE = 64;  // room for the longest int
+
+constexpr int CAPTION_COLOUR = FONT_ORANGE;
+constexpr int CAPTION_LEFT = 150;  // LEVEL starts this far left of field_right
+constexpr int NUMBER_LEFT = 16;    // the units digit of the number starts this far left of field_right
+constexpr int CAPTION_Y = 1;
+constexpr int PLAY_AREA_MARGIN = 5;  // the play-area background reaches this far beyond the grid
+
+// What the first byte of a level file chooses.
+struct LevelLayout {
+    int columns;
+    SDL_Surface** field_background;
+    SDL_Surface** screen_background;
+    const SDL_Rect* bg_src_rect;
+    const SDL_Rect* bg_dst_rect;
+    SDL_Surface** ceiling_sprite;
+    const SDL_Rect* ceiling_full_rect;
+    const SDL_Rect* ceiling_pos_rect;
+    const SDL_Rect* offset_src_rect;
+    const SDL_Rect* offset_dst_rect;
+};
+
+static const LevelLayout LONG_LAYOUT = {
+    LONG_COLUMNS,      &bg_playable_1p_long,  &bg_plage_2j,          &long_bg_src_rect,    &long_bg_dst_rect,
+    &offset_long,      &offset_long_full_rect, &offset_long_pos_rect, &offset_long_src_rect, &offset_long_dst_rect,
+};
+
+static const LevelLayout SHORT_LAYOUT = {
+    SHORT_COLUMNS,     &bg_playable_1p_court,  &bg_plage_1j,           &court_bg_src_rect,    &court_bg_dst_rect,
+    &offset_court,     &offset_court_full_rect, &offset_court_pos_rect, &offset_court_src_rect, &offset_court_dst_rect,
+};
+
+// Opens the file of level_number, or level 1 when there is none (after the last level play goes on
+// with level 1). name receives the path opened.
+static FILE* OpenLevel(char* name)
+{
+    snprintf(name, LEVEL_NAME_SIZE, LEVEL_FILE_FORMAT, level_number);
+    FILE* file = fopen(name, "r");
+    if (file != nullptr) {
+        return file;
+    }
+    snprintf(name, LEVEL_NAME_SIZE, "%s", FIRST_LEVEL_FILE);
+    file = fopen(name, "r");
+    if (file == nullptr) {
+        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"): Impossible d'ouvrir le fichier. Raison: %s\n",
+                    name, strerror(errno));
+    }
+    level_number = 1;
+    return file;
+}
+
+[[noreturn]] static void FailLevel(const LevelReader* reader, const char* name)
+{
+    switch (reader->error) {
+    case LEVELFILE_FIRST_LINE_OPEN:
+        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: fin du fichier avant la fin "
+                    "de la premi\xe8re ligne\n",
+                    name, reader->error_line);
+    case LEVELFILE_ROW_TOO_LONG:
+        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: la rang\xe9" "e %d a plus de "
+                    "%d cases\n",
+                    name, reader->error_line, reader->row, levelfile_RowCells(reader->columns, reader->row));
+    case LEVELFILE_TOO_MANY_ROWS:
+        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: plus de %d rang\xe9" "es\n",
+                    name, reader->error_line, LEVELFILE_ROWS);
+    default:
+        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), code ascii: %d non attendu\n", name,
+                    reader->error_byte);
+    }
+}
+
+// Reads and feeds the next byte; a fault ends the program.
+static int NextEvent(LevelReader* reader, FILE* file, const char* name)
+{
+    int event = levelfile_Feed(reader, fgetc(file));
+    if (event == LEVELFILE_ERROR) {
+        FailLevel(reader, name);
+    }
+    return event;
+}
+
+static void ApplyLayout(PlayerField* field, const LevelLayout* layout)
+{
+    SDL_Surface* screen_background = *layout->screen_background;
+    display_Blit(screen_background, nullptr, GP2Xscreen, nullptr);
+    display_UpdateScreen();
+
+    column_count = layout->columns;
+    field_width = column_count * CELL_WIDTH;
+    field->field_left = (LOGICAL_WIDTH - field_width) / 2;
+    field->field_right = field->field_left + field_width - 1;
+    field->field_background = *layout->field_background;
+    battle_bg_src_rect = *layout->bg_src_rect;
+    battle_bg_dst_rect = *layout->bg_dst_rect;
+    battle_offset_record.surface = *layout->ceiling_sprite;
+    battle_offset_record.src = *layout->ceiling_full_rect;
+    battle_offset_record.dst = *layout->ceiling_pos_rect;
+    battle_offset_src_rect = *layout->offset_src_rect;
+    battle_offset_dst_rect = *layout->offset_dst_rect;
+}
+
+static void DrawCaption(const PlayerField* field, SDL_Surface* screen_background)
+{
+    int count = display_SetText("LEVEL");
+    display_DrawText(count, CAPTION_COLOUR, FONT_SMALL, field->field_right - CAPTION_LEFT, CAPTION_Y);
+    display_DrawNumber(level_number, level_number, field->field_right - NUMBER_LEFT, CAPTION_Y, FONT_SMALL,
+                       CAPTION_COLOUR, screen_background);
+}
+
+static void PlaceBubble(PlayerField* field, int column, int row, int value)
+{
+    field->grid[column][row] = value;
+    if (value < COLOUR_COUNT) {
+        field->colour_count[value]++;
+    }
+    bubble_src_rect.x = 0;
+    bubble_src_rect.y = 0;
+    bubble_dst_rect.x = static_cast<Sint16>(field->field_left + column * CELL_WIDTH + (CELL_WIDTH / 2) * (row % 2));
+    bubble_dst_rect.y = static_cast<Sint16>(field->field_top + row * ROW_HEIGHT);
+    display_AddFill(bubble_sheets[value], &bubble_src_rect, &bubble_dst_rect);
+}
+
+// Called by InitOneBattle before each solo battle, after the grid and the colour counts were cleared.
+void LoadLevel(PlayerField* field)
+{
+    char name[LEVEL_NAME_SIZE];
+    FILE* file = OpenLevel(name);
+    LevelReader reader;
+    levelfile_Start(&reader);
+
+    // The first byte chooses the layout.
+    NextEvent(&reader, file, name);
+    const LevelLayout* layout = reader.long_field ? &LONG_LAYOUT : &SHORT_LAYOUT;
+    ApplyLayout(field, layout);
+    DrawCaption(field, *layout->screen_background);
+
+    // The rest of the first line (the level's name in our files) is skipped.
+    while (reader.state == LEVELFILE_IN_FIRST_LINE) {
+        NextEvent(&reader, file, name);
+    }
+
+    battle_bg_dst_rect.x = static_cast<Sint16>(field->field_left - PLAY_AREA_MARGIN);
+    battle_bg_dst_rect.y = static_cast<Sint16>(field->field_top - PLAY_AREA_MARGIN);
+    display_AddFill(field->field_background, &battle_bg_src_rect, &battle_bg_dst_rect);
+
+    // The grid, up to the 'F'.
+    for (int event = LEVELFILE_MORE; event != LEVELFILE_END;) {
+        event = NextEvent(&reader, file, name);
+        if (event == LEVELFILE_CELL) {
+            PlaceBubble(field, reader.cell_column, reader.cell_row, reader.cell_value);
+        }
+    }
+    fclose(file);
+}
