@@ -1,0 +1,453 @@
+// Play-field rendering: every frame the moving parts of a field are erased with pieces of its play-area
+// background, the resting bubbles under them are queued again, and the new pictures are queued.
+#include "battle/render.h"
+
+#include <cmath>
+
+#include "battle/match.h"
+#include "board/flight.h"
+#include "board/landing.h"
+#include "board/reload.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "frame/frame.h"
+#include "frame/timer.h"
+#include "net/netgame.h"
+
+int draw_ticks;
+double aim_guide_points[AIM_GUIDE_POINTS];
+
+namespace {
+
+// The play-area background lies on the screen with its top-left at (field_left − 5, 35), whatever the
+// ceiling has done since.
+constexpr int BACKGROUND_INSET_X = 5;
+constexpr int BACKGROUND_TOP = 35;
+
+constexpr int BUBBLE_FRAMES = 18;   // frames of a bubble strip, one every 32 logical units
+constexpr int SPIN_PERIOD_MS = 20;  // a spinning bubble shows a new frame at most this often
+
+constexpr int MASCOT_SIZE = 75;  // logical size of one mascot frame
+constexpr int MASCOT_RIGHT_GAP = 75;
+
+constexpr int POP_CLIP_TOP = 40;  // pop effects are not drawn above the first row's start position
+
+constexpr int PENALTY_COLUMN_BOTTOM = 400;  // y of the lowest icon of a penalty column
+constexpr int PENALTY_BIG_WORTH = 7;        // bubbles shown by one big icon
+constexpr int PENALTY_LEFT_GAP = 6;         // between the column and player 2's field
+constexpr int PENALTY_RIGHT_GAP = 7;        // between player 1's field and the column
+
+constexpr double AIM_GUIDE_START = 50.0;  // distance from the launcher of the first (undrawn) step
+constexpr double AIM_GUIDE_STEP = 8.0;    // distance between two dots
+
+void SetPosition(SDL_Rect* rect, int x, int y)
+{
+    rect->x = static_cast<Sint16>(x);
+    rect->y = static_cast<Sint16>(y);
+}
+
+// Erases an area of a field: queues the piece of the play-area background that lies under it (its size
+// is that of the template pair) and has the resting bubbles under a repaint_w × repaint_h rectangle
+// from the same point queued again.
+void EraseArea(PlayerField* field, SDL_Rect* src, SDL_Rect* dst, int x, int y, int repaint_w, int repaint_h)
+{
+    SetPosition(src, x - field->field_left + BACKGROUND_INSET_X, y - BACKGROUND_TOP);
+    SetPosition(dst, x, y);
+    display_AddBackFill(field->field_background, src, dst);
+    RepaintCellsUnder(field, x - field->field_left, y - field->field_top, repaint_w, repaint_h);
+}
+
+void EraseBubbleArea(PlayerField* field, int x, int y)
+{
+    EraseArea(field, &patch_src_rect, &patch_dst_rect, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
+}
+
+void DrawBubble(int colour, int frame, int x, int y)
+{
+    bubble_src_rect.x = static_cast<Sint16>(BUBBLE_SIZE * frame);
+    SetPosition(&bubble_dst_rect, x, y);
+    display_AddFill(bubble_sheets[colour], &bubble_src_rect, &bubble_dst_rect);
+}
+
+int NextSpinFrame(int frame)
+{
+    return (frame + 1) % BUBBLE_FRAMES;
+}
+
+// Top-left of the pointer picture, centred 40 units from the launcher's pivot along the angle.
+void PointerPosition(const PlayerField* field, double angle, int* x, int* y)
+{
+    double w = rond_angle->w;  // pixel size: half the logical size, so the picture is centred
+    double h = rond_angle->h;
+    *x = static_cast<int>((field->field_left + field_width / 2) + std::cos(angle * DEG_TO_RAD) * POINTER_RADIUS - w);
+    *y = static_cast<int>(std::sin(angle * DEG_TO_RAD) * (-POINTER_RADIUS) + LAUNCHER_PIVOT_Y - h);
+}
+
+void ErasePointer(PlayerField* field, double angle)
+{
+    int x = 0;
+    int y = 0;
+    PointerPosition(field, angle, &x, &y);
+    EraseArea(field, &rond_angle_src_rect, &rond_angle_dst_rect, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
+}
+
+void DrawMascot(PlayerField* field)
+{
+    int x = field->field_right - MASCOT_RIGHT_GAP;
+    int y = field->field_bottom - 2 * pix_etat[0]->h + 1;
+    EraseArea(field, &pix_patch_src_rect, &pix_patch_dst_rect, x, y, MASCOT_SIZE, MASCOT_SIZE);
+    field->pix_dirty = 0;
+    pix_src_rect.x = static_cast<Sint16>(MASCOT_SIZE * field->pix_frame);
+    SetPosition(&pix_dst_rect, x, y);
+    display_AddFill(pix_etat[field->pix_strip], &pix_src_rect, &pix_dst_rect);
+}
+
+// Where a penalty column stands: left of player 2's field (the bubbles player 1 has earned), or right
+// of player 1's field (those player 2 has earned). The left column is placed by each icon's own width.
+int PenaltyColumnX(int left_of_player2, const SDL_Surface* icon)
+{
+    if (left_of_player2) {
+        return player2_field.field_left - 2 * icon->w - PENALTY_LEFT_GAP;
+    }
+    return player1_field.field_right + PENALTY_RIGHT_GAP;
+}
+
+// Erases the column drawn for `*shown` bubbles and draws one for `owed`, each from the bottom upward:
+// the big icons first, then the small ones.
+void UpdatePenaltyColumn(int* shown, int owed, int left_of_player2)
+{
+    if (*shown == owed) {
+        return;
+    }
+    int big_x = PenaltyColumnX(left_of_player2, malus2);
+    int small_x = PenaltyColumnX(left_of_player2, malus1);
+
+    int y = PENALTY_COLUMN_BOTTOM;
+    for (int i = 0; i < *shown / PENALTY_BIG_WORTH; i++) {
+        SetPosition(&malus2_erase_rect, big_x, y);
+        display_AddFill(bg_plage_2j, &malus2_erase_rect, &malus2_erase_rect);
+        y -= 2 * malus2->h;
+    }
+    for (int i = 0; i < *shown % PENALTY_BIG_WORTH; i++) {
+        SetPosition(&malus1_erase_rect, small_x, y);
+        display_AddFill(bg_plage_2j, &malus1_erase_rect, &malus1_erase_rect);
+        y -= 2 * malus1->h;
+    }
+
+    y = PENALTY_COLUMN_BOTTOM;
+    for (int i = 0; i < owed / PENALTY_BIG_WORTH; i++) {
+        SetPosition(&malus2_dst_rect, big_x, y);
+        display_AddFill(malus2, &malus2_src_rect, &malus2_dst_rect);
+        y -= 2 * malus2->h;
+    }
+    for (int i = 0; i < owed % PENALTY_BIG_WORTH; i++) {
+        SetPosition(&malus1_dst_rect, small_x, y);
+        display_AddFill(malus1, &malus1_src_rect, &malus1_dst_rect);
+        y -= 2 * malus1->h;
+    }
+    *shown = owed;
+}
+
+int EffectsRunning(const PlayerField* field)
+{
+    return field->pop_effect_count > 0 || field->fall_effect_count > 0;
+}
+
+void DrawFieldNormal(PlayerField* field)
+{
+    // 1–3: the flying shot spins through its frames while the battle is undecided.
+    draw_ticks = static_cast<int>(timer_GetTicks());
+    if (field->shot_flying == 0) {
+        field->shot_frame_ticks = draw_ticks + SPIN_PERIOD_MS;
+        field->shot_frame = 0;
+    }
+    if (field->shot_flying == 1) {
+        if (field->shot_frame_ticks < draw_ticks && battle_decided == 0) {
+            field->shot_frame = NextSpinFrame(field->shot_frame);
+            field->shot_frame_ticks = draw_ticks + SPIN_PERIOD_MS;
+        }
+        EraseBubbleArea(field, static_cast<int>(field->prev_shot_x), static_cast<int>(field->prev_shot_y));
+        DrawBubble(field->shot_colour, field->shot_frame, static_cast<int>(field->shot_x),
+                   static_cast<int>(field->shot_y));
+    }
+
+    // 4: the ceiling band, which effects may have crossed, and which a cleared level shows to the end.
+    if ((field->ceiling_drops > 0 && field->pop_effect_count > 0) ||
+        (field->cleared != 0 && game_mode == MODE_SOLO && field->ceiling_drops > 0)) {
+        SetPosition(&battle_offset_record.dst, field->field_left,
+                    ROW_HEIGHT * field->ceiling_drops - 2 * offset_court->h + FIELD_TOP_START);
+        display_AddFill(battle_offset_record.surface, &battle_offset_record.src, &battle_offset_record.dst);
+    }
+
+    // 5: the pointer, from where the turn step began to where the launcher points now.
+    if (field->turning == 1 || field->shot_flying == 1 || EffectsRunning(field)) {
+        ErasePointer(field, field->turn_start_angle);
+        DrawLauncherPointer(field);
+    }
+
+    // 6
+    ErasePopEffects(field);
+    EraseFallEffects(field);
+
+    // 7: the mascot.
+    if (EffectsRunning(field) || field->shot_flying == 1 || aim_guide_on == 1 || field->pix_dirty != 0) {
+        DrawMascot(field);
+    }
+
+    // 8: the loaded and the waiting bubble, which effects may have passed over.
+    if (EffectsRunning(field)) {
+        DrawBubble(field->next_colour, 0, field->field_left + NEXT_BUBBLE_X_OFFSET, NEXT_BUBBLE_Y);
+        if (field->penalty_left == 0 && field->shot_flying == 0) {
+            DrawBubble(field->shot_colour, 0, static_cast<int>(field->shot_x), static_cast<int>(field->shot_y));
+        }
+    }
+
+    // 9
+    DrawFallEffects(field);
+    DrawPopEffects(field);
+
+    // 10: the penalty column this side has earned against the other.
+    if (game_mode != MODE_SOLO && game_mode != MODE_NETWORK) {
+        UpdatePenaltyColumn(&field->penalty_shown, field->penalty_owed, field->side == 1);
+    }
+}
+
+// Player 2 of a network battle, drawn from the state the receiver thread keeps up to date. The lock is
+// held from the first read of that state to the last queued picture.
+void DrawFieldMirror(PlayerField* field)
+{
+    draw_ticks = static_cast<int>(timer_GetTicks());
+    SDL_mutexP(field_mutex);
+
+    // The mirrored shot spins only while it moves between two drawings.
+    double loaded_x = field->field_left + field_width / 2 - BUBBLE_SIZE / 2;
+    if (field->shot_x == loaded_x && field->shot_y == LOADED_SHOT_Y) {
+        field->shot_frame_ticks = draw_ticks + SPIN_PERIOD_MS;
+        field->shot_frame = 0;
+    } else if (field->shot_frame_ticks < draw_ticks &&
+               (field->shot_x != field->prev_shot_x || field->shot_y != field->prev_shot_y)) {
+        field->shot_frame = NextSpinFrame(field->shot_frame);
+        field->shot_frame_ticks = draw_ticks + SPIN_PERIOD_MS;
+    }
+
+    EraseBubbleArea(field, static_cast<int>(field->prev_shot_x), static_cast<int>(field->prev_shot_y));
+    DrawBubble(field->shot_colour, field->shot_frame, static_cast<int>(field->shot_x),
+               static_cast<int>(field->shot_y));
+    DrawBubble(field->next_colour, 0, field->field_left + NEXT_BUBBLE_X_OFFSET, NEXT_BUBBLE_Y);
+    field->prev_shot_x = field->shot_x;
+    field->prev_shot_y = field->shot_y;
+
+    ErasePointer(field, field->turn_start_angle);
+    DrawLauncherPointer(field);
+    field->turn_start_angle = field->angle;
+
+    DrawMascot(field);
+
+    ErasePopEffects(field);
+    EraseFallEffects(field);
+    DrawFallEffects(field);
+    DrawPopEffects(field);
+
+    // Both columns: the peer's bubbles against player 1, and player 1's bubbles still on their way.
+    UpdatePenaltyColumn(&field->penalty_shown, field->penalty_owed, 0);
+    UpdatePenaltyColumn(&net_sent_penalty_shown, net_sent_penalty, 1);
+
+    SDL_mutexV(field_mutex);
+}
+
+// Clips a pop effect's 32×32 sprite at (x, y) against the play area: on return the source rectangle
+// holds the part still inside (relative to the sprite) and (x, y) its place on the screen.
+void ClipToPlayArea(const PlayerField* field, int* x, int* y, int* sx, int* sy, int* sw, int* sh)
+{
+    const int last = BUBBLE_SIZE - 1;
+    if (*x < field->field_left) {
+        if (*x < field->field_left - last) {
+            *sw = 0;
+            *sx = 0;
+        } else {
+            *sx = field->field_left - *x;
+            *sw = BUBBLE_SIZE - *sx;
+        }
+        *x = field->field_left;
+    }
+    if (*y < POP_CLIP_TOP) {
+        if (*y < POP_CLIP_TOP - last) {
+            *sh = 0;
+            *sy = 0;
+        } else {
+            *sy = POP_CLIP_TOP - *y;
+            *sh = BUBBLE_SIZE - *sy;
+        }
+        *y = POP_CLIP_TOP;
+    }
+    if (field->field_right < *x + last) {
+        *sx = 0;
+        *sw = (field->field_right < *x) ? 0 : field->field_right - *x + 1;
+    }
+    if (field->field_bottom < *y + last) {
+        *sy = 0;
+        *sh = (field->field_bottom < *y) ? 0 : field->field_bottom - *y + 1;
+    }
+}
+
+void RestoreBubbleTemplates()
+{
+    bubble_src_rect.y = 0;
+    bubble_src_rect.w = BUBBLE_SIZE;
+    bubble_src_rect.h = BUBBLE_SIZE;
+    bubble_dst_rect.w = BUBBLE_SIZE;
+    bubble_dst_rect.h = BUBBLE_SIZE;
+}
+
+}  // namespace
+
+// Called by the battle start for each field in play; the reload queues the same picture.
+void DrawLauncherPointer(PlayerField* field)
+{
+    int x = 0;
+    int y = 0;
+    PointerPosition(field, field->angle, &x, &y);
+    SetPosition(&rond_angle_pos_rect, x, y);
+    display_AddFill(rond_angle, &rond_angle_full_rect, &rond_angle_pos_rect);
+}
+
+// Called by the battle loop once per frame for each shown field, after the motion steps.
+void DrawPlayerField(PlayerField* field)
+{
+    if (game_mode == MODE_NETWORK && field == &player2_field && net_started == 1) {
+        DrawFieldMirror(field);
+    } else {
+        DrawFieldNormal(field);
+    }
+}
+
+void ErasePopEffects(PlayerField* field)
+{
+    for (int i = 0; i < field->pop_effect_count; i++) {
+        const PopEffect* effect = &field->pop_effects[i];
+        EraseBubbleArea(field, static_cast<int>(effect->prev_x), static_cast<int>(effect->prev_y));
+    }
+}
+
+void EraseFallEffects(PlayerField* field)
+{
+    for (int i = 0; i < field->fall_effect_count; i++) {
+        const FallEffect* effect = &field->fall_effects[i];
+        EraseBubbleArea(field, static_cast<int>(effect->prev_x), static_cast<int>(effect->prev_y));
+    }
+}
+
+// Pop effects are cut at every edge of the play area, and all of a field's pops share one spinning frame.
+void DrawPopEffects(PlayerField* field)
+{
+    int now = static_cast<int>(timer_GetTicks());
+    for (int i = 0; i < field->pop_effect_count; i++) {
+        const PopEffect* effect = &field->pop_effects[i];
+        int sx = 0;
+        int sy = 0;
+        int sw = BUBBLE_SIZE;
+        int sh = BUBBLE_SIZE;
+        int x = static_cast<int>(effect->x);
+        int y = static_cast<int>(effect->y);
+        ClipToPlayArea(field, &x, &y, &sx, &sy, &sw, &sh);
+
+        if (field->pop_frame_ticks < now) {
+            field->pop_frame = NextSpinFrame(field->pop_frame);
+            field->pop_frame_ticks = now + SPIN_PERIOD_MS;
+        }
+
+        sx += BUBBLE_SIZE * field->pop_frame;
+        bubble_src_rect = {static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(sw),
+                           static_cast<Uint16>(sh)};
+        bubble_dst_rect = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(sw),
+                           static_cast<Uint16>(sh)};
+        display_AddFill(bubble_sheets[effect->colour], &bubble_src_rect, &bubble_dst_rect);
+        RestoreBubbleTemplates();
+    }
+}
+
+// Falling bubbles never spin; they are cut at the bottom of the play area.
+void DrawFallEffects(PlayerField* field)
+{
+    for (int i = 0; i < field->fall_effect_count; i++) {
+        const FallEffect* effect = &field->fall_effects[i];
+        int x = static_cast<int>(effect->x);
+        int y = static_cast<int>(effect->y);
+        int sh = BUBBLE_SIZE;
+        if (field->field_bottom < y + BUBBLE_SIZE - 1) {
+            sh = field->field_bottom - y + 1;
+            if (sh < 0) {
+                sh = 0;
+            }
+        }
+        bubble_src_rect = {0, 0, BUBBLE_SIZE, static_cast<Uint16>(sh)};
+        bubble_dst_rect = {static_cast<Sint16>(x), static_cast<Sint16>(y), BUBBLE_SIZE, static_cast<Uint16>(sh)};
+        display_AddFill(bubble_sheets[effect->colour], &bubble_src_rect, &bubble_dst_rect);
+        RestoreBubbleTemplates();
+    }
+}
+
+// Called by the battle loop every frame while the aim guide is on (the first solo level), before the
+// fields are drawn. Works in player 1's field-relative coordinates.
+void DrawAimGuide()
+{
+    PlayerField* field = &player1_field;
+
+    // Erase the dots of the previous frame. They never cover a bubble, so no cell is queued again.
+    for (int i = 0; i + 1 < aim_guide_count; i += 2) {
+        int x = static_cast<int>(aim_guide_points[i]);
+        int y = static_cast<int>(aim_guide_points[i + 1]);
+        SetPosition(&rond_angle_src_rect, x - field->field_left + BACKGROUND_INSET_X, y - BACKGROUND_TOP);
+        SetPosition(&rond_angle_dst_rect, x, y);
+        display_AddBackFill(field->field_background, &rond_angle_src_rect, &rond_angle_dst_rect);
+    }
+
+    // (px, py) is the top-left of a bubble travelling along the launcher's direction.
+    double a = field->angle;
+    double px = (field_width / 2 - BUBBLE_SIZE / 2) + std::cos(a * DEG_TO_RAD) * AIM_GUIDE_START;
+    double py = (LOADED_SHOT_Y - field->field_top) + std::sin(a * DEG_TO_RAD) * (-AIM_GUIDE_START);
+    int n = 0;
+    int hit = 0;
+    while (py > 0 && hit == 0) {
+        px += std::cos(a * DEG_TO_RAD) * AIM_GUIDE_STEP;
+        py += std::sin(a * DEG_TO_RAD) * (-AIM_GUIDE_STEP);
+
+        // At a wall the point goes back along the path to where it touched the wall, then mirrors.
+        if (px < 0) {
+            double e = px;
+            px = 0;
+            py += std::sin(a * DEG_TO_RAD) * (e / std::cos(a * DEG_TO_RAD));
+            a = MIRROR_ANGLE - a;
+        }
+        if (px + BUBBLE_SIZE > field_width) {
+            double e = px + BUBBLE_SIZE - field_width;
+            px = field_width - BUBBLE_SIZE;
+            py += std::sin(a * DEG_TO_RAD) * (e / std::cos(a * DEG_TO_RAD));
+            a = MIRROR_ANGLE - a;
+        }
+
+        int row = static_cast<int>((py + 16) * ROW_FACTOR);
+        int odd = (row + field->row_parity) % 2;
+        int column = static_cast<int>((px + 16 - 16 * odd) * COLUMN_FACTOR);
+        if (column > column_count - odd - 1) {
+            column = column_count - odd - 1;
+        }
+        if (ShotHitsGrid(field, px + 16, py + 16, column, row)) {
+            hit = 1;
+            continue;
+        }
+
+        // A full store ends the guide here: a dot that cannot be stored could never be erased.
+        if (n + 2 > AIM_GUIDE_POINTS) {
+            break;
+        }
+        int x = static_cast<int>(field->field_left + px + 16 - rond_angle->w);
+        int y = static_cast<int>(field->field_top + py + 16 - rond_angle->h);
+        SetPosition(&rond_angle_pos_rect, x, y);
+        display_AddFill(rond_angle, &rond_angle_full_rect, &rond_angle_pos_rect);
+        aim_guide_points[n] = x;
+        aim_guide_points[n + 1] = y;
+        n += 2;
+    }
+    aim_guide_count = n;
+}
