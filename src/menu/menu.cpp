@@ -1,0 +1,593 @@
+// The main menu: its pages of picture buttons, the pointer-driven highlights, and the join and host
+// pages that drive the network transport.
+#include "menu/menu.h"
+
+#include <cstdio>
+
+#include "battle/match.h"
+#include "board/field.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "display/text.h"
+#include "frame/frame.h"
+#include "frame/timer.h"
+#include "frame/utils.h"
+#include "input/pad.h"
+#include "net/netgame.h"
+#include "net/transport.h"
+
+int menu_page = PAGE_MAIN;
+
+namespace {
+
+// What pressing fire on an element does.
+enum ActionKind {
+    ACTION_GO_TO_PAGE,     // value: the page
+    ACTION_QUIT,
+    ACTION_SOLO,
+    ACTION_VERSUS_CPU,     // value: player 2's cpu_level
+    ACTION_CPU_VERSUS_CPU,
+    ACTION_TWO_PLAYERS,
+    ACTION_JOIN
+};
+
+struct MenuAction {
+    ActionKind kind;
+    int value;
+};
+
+struct MenuButton {
+    int x, y;
+    SDL_Surface** off_picture;  // the catalogue's pointers, filled at start-up
+    SDL_Surface** on_picture;
+    const char* hint;
+    int hint_x;
+    MenuAction action;
+};
+
+struct MenuPageInfo {
+    int page;
+    const char* title;
+    int title_x;
+    int zone_height;  // how far down from a button's top its hover zone reaches
+    int button_count;
+    MenuButton buttons[MENU_MAX_BUTTONS];
+    const char* x_hint;
+    int x_hint_x;
+    MenuAction x_action;
+    int start_parent;  // where START goes; PAGE_MAIN quits instead
+};
+
+constexpr int BUTTON_ZONE = 150;         // a button lights up over the 150 × 150 square from its corner
+constexpr int SINGLE_ZONE_HEIGHT = 180;  // the one-player page's zones reach down to y 344
+constexpr int X_GLYPH_X = 10;
+constexpr int X_GLYPH_Y = 410;
+constexpr int X_ZONE_LEFT = 10, X_ZONE_RIGHT = 49, X_ZONE_TOP = 430, X_ZONE_BOTTOM = 469;
+constexpr int HINT_Y = 408;
+constexpr int HINT_ERASE_X = 160;
+constexpr int PRODUCT_X = 384, PRODUCT_Y = 440;
+constexpr const char* PRODUCT_LINE = "ZORBIX 0.9.1";
+
+// Join page layout.
+constexpr int ADDRESS_X = 200, ADDRESS_Y = 200;  // the typed address, one 16-wide cell per character
+constexpr int ADDRESS_CELL = 16;
+constexpr int SERVER_IP_X = 16, SERVER_IP_Y = 200;
+constexpr int DIGIT_GLYPH_SOURCE_X = 416;  // digit d of a small strip starts at 416 + 16 d
+constexpr int FULL_STOP_GLYPH_SOURCE_X = 656;
+constexpr int ADDRESS_FONT_SHEET = FONT_SMALL * FONT_COLOUR_COUNT + FONT_ROUGE;
+
+constexpr MenuAction GO(int page) { return {ACTION_GO_TO_PAGE, page}; }
+
+const MenuPageInfo PAGES[] = {
+    {PAGE_MAIN, "MAIN MENU", 190, BUTTON_ZONE, 2,
+     {{150, 165, &btn_1joueur_off, &btn_1joueur_on, "SINGLE PLAYER", 210, GO(PAGE_SINGLE)},
+      {340, 165, &btn_multi_off, &btn_multi_on, "MULTIPLAYER", 230, GO(PAGE_MULTI)}},
+     "QUIT GAME!", 260, {ACTION_QUIT, 0}, PAGE_MAIN},
+    {PAGE_SINGLE, "SINGLE PLAYER", 130, SINGLE_ZONE_HEIGHT, 3,
+     {{50, 165, &btn_seul_off, &btn_seul_on, "CLASSIC ADVENTURE", 180, {ACTION_SOLO, 0}},
+      {245, 165, &btn_vs_cpu_off, &btn_vs_cpu_on, "PLAYER VS CPU", 210, GO(PAGE_VS_CPU)},
+      {440, 165, &btn_cpu_vs_cpu_off, &btn_cpu_vs_cpu_on, "CPU VS CPU", 240, {ACTION_CPU_VERSUS_CPU, 0}}},
+     "BACK", 300, GO(PAGE_MAIN), PAGE_MAIN},
+    {PAGE_MULTI, "MULTIPLAYER", 160, BUTTON_ZONE, 2,
+     {{150, 165, &btn_local_off, &btn_local_on, "LOCAL BATTLE", 220, {ACTION_TWO_PLAYERS, 0}},
+      {340, 165, &btn_lan_net_off, &btn_lan_net_on, "LAN/NET BATTLE", 210, GO(PAGE_NETWORK)}},
+     "BACK", 300, GO(PAGE_MAIN), PAGE_MAIN},
+    {PAGE_VS_CPU, "PLAYER VS CPU", 130, BUTTON_ZONE, 3,
+     {{50, 165, &btn_vs_cpu_easy_off, &btn_vs_cpu_easy_on, "EASY", 280, {ACTION_VERSUS_CPU, 1}},
+      {245, 165, &btn_vs_cpu_medium_off, &btn_vs_cpu_medium_on, "MEDIUM", 270, {ACTION_VERSUS_CPU, 2}},
+      {440, 165, &btn_vs_cpu_crazy_off, &btn_vs_cpu_crazy_on, "CRAZY!", 270, {ACTION_VERSUS_CPU, 3}}},
+     "BACK", 300, GO(PAGE_SINGLE), PAGE_SINGLE},
+    {PAGE_NETWORK, "LAN/NET BATTLE", 120, BUTTON_ZONE, 2,
+     {{150, 165, &btn_join_off, &btn_join_on, "JOIN SERVER", 240, GO(PAGE_JOIN)},
+      {340, 165, &btn_host_off, &btn_host_on, "HOST SERVER", 240, GO(PAGE_HOST)}},
+     "BACK", 300, GO(PAGE_MULTI), PAGE_MULTI},
+    {PAGE_JOIN, "JOIN SERVER", 130, BUTTON_ZONE, 1,
+     {{245, 250, &btn_connect_off, &btn_connect_on, "CONNECT", 260, {ACTION_JOIN, 0}}},
+     "BACK", 300, GO(PAGE_NETWORK), PAGE_NETWORK},
+};
+
+constexpr int CPU_LEVEL_HUMAN = 0;
+constexpr int CPU_LEVEL_DEMO = 4;  // both sides of CPU VS CPU
+
+// The entry keys of the address, in latch order: the main digits and full stop, the keypad digits and
+// full stop, then Backspace.
+constexpr int MAIN_KEYS = 0;
+constexpr int KEYPAD_KEYS = 11;
+constexpr int BACKSPACE_LATCH = 22;
+constexpr int FULL_STOP_CHARACTER = 10;  // characters 0–9 are the digits
+constexpr SDLKey ENTRY_KEYS[MENU_ENTRY_KEY_COUNT] = {
+    SDLK_0, SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5, SDLK_6, SDLK_7, SDLK_8, SDLK_9, SDLK_PERIOD,
+    SDLK_KP0, SDLK_KP1, SDLK_KP2, SDLK_KP3, SDLK_KP4, SDLK_KP5, SDLK_KP6, SDLK_KP7, SDLK_KP8, SDLK_KP9,
+    SDLK_KP_PERIOD, SDLK_BACKSPACE};
+
+const MenuPageInfo* FindPage(int page)
+{
+    for (const MenuPageInfo& info : PAGES) {
+        if (info.page == page) {
+            return &info;
+        }
+    }
+    return nullptr;
+}
+
+void DrawLabel(const char* text, int colour, int size, int x, int y)
+{
+    int count = display_SetText(text);
+    display_DrawText(count, colour, size, x, y);
+}
+
+void QueueFullScreen(SDL_Surface* picture)
+{
+    display_AddFill(picture, &full_screen_rect, &full_screen_rect);
+}
+
+void QueueButton(SDL_Surface* picture, int x, int y)
+{
+    button_dst_rect.x = x;
+    button_dst_rect.y = y;
+    display_AddFill(picture, &button_src_rect, &button_dst_rect);
+}
+
+void DrawX(int colour)
+{
+    DrawLabel("X", colour, FONT_MEDIUM, X_GLYPH_X, X_GLYPH_Y);
+}
+
+void EraseHint()
+{
+    text_erase_rect.x = HINT_ERASE_X;
+    text_erase_rect.y = HINT_Y;
+    display_AddFill(bg_full_menu, &text_erase_rect, &text_erase_rect);
+}
+
+void ClearPageState(MenuState* state)
+{
+    state->menu_deja_affiche = 0;
+    state->fire_released = 0;
+    for (int i = 0; i < MENU_ELEMENT_COUNT; i++) {
+        state->hovered[i] = 0;
+        state->was_hovered[i] = 0;
+    }
+}
+
+void GoToPage(MenuState* state, int page)
+{
+    menu_page = page;
+    ClearPageState(state);
+}
+
+void StartTitle(MenuState* state, const MenuPageInfo* info)
+{
+    state->title_length = display_SetText(info->title);
+    display_StartWaveText(state->title_length, &state->colour_counter);
+}
+
+void DrawProductLine()
+{
+    DrawLabel(PRODUCT_LINE, FONT_ORANGE, FONT_SMALL, PRODUCT_X, PRODUCT_Y);
+}
+
+// Hover flags from the pointer: each button in table order, then the X.
+void ComputeHover(MenuState* state, const MenuPageInfo* info, int x, int y)
+{
+    for (int i = 0; i < MENU_MAX_BUTTONS; i++) {
+        const MenuButton& button = info->buttons[i];
+        state->hovered[i] = i < info->button_count && x >= button.x && x <= button.x + BUTTON_ZONE - 1 &&
+                            y >= button.y && y <= button.y + info->zone_height - 1;
+    }
+    state->hovered[MENU_X_ELEMENT] = x >= X_ZONE_LEFT && x <= X_ZONE_RIGHT && y >= X_ZONE_TOP && y <= X_ZONE_BOTTOM;
+}
+
+void LightElement(const MenuPageInfo* info, int element)
+{
+    if (element == MENU_X_ELEMENT) {
+        DrawX(FONT_ROUGE);
+        DrawLabel(info->x_hint, FONT_ROUGE, FONT_SMALL, info->x_hint_x, HINT_Y);
+    } else {
+        const MenuButton& button = info->buttons[element];
+        QueueButton(*button.on_picture, button.x, button.y);
+        DrawLabel(button.hint, FONT_ROSE, FONT_SMALL, button.hint_x, HINT_Y);
+    }
+}
+
+void DimElement(const MenuPageInfo* info, int element)
+{
+    if (element == MENU_X_ELEMENT) {
+        DrawX(FONT_BLEU);
+    } else {
+        const MenuButton& button = info->buttons[element];
+        QueueButton(*button.off_picture, button.x, button.y);
+    }
+    EraseHint();
+}
+
+// Lights up what the pointer entered and dims what it left. Everything left is dimmed before anything
+// entered is lit, so a pointer that jumps from one element to another (the mouse can) keeps the new
+// element's hint instead of erasing it.
+void UpdateHighlights(MenuState* state, const MenuPageInfo* info)
+{
+    for (int i = 0; i < MENU_ELEMENT_COUNT; i++) {
+        if (state->was_hovered[i] && !state->hovered[i]) {
+            DimElement(info, i);
+            state->was_hovered[i] = 0;
+        }
+    }
+    for (int i = 0; i < MENU_ELEMENT_COUNT; i++) {
+        if (state->hovered[i] && !state->was_hovered[i]) {
+            LightElement(info, i);
+            state->was_hovered[i] = 1;
+        }
+    }
+}
+
+// A chosen game ends the menu. Human sides get cpu_level 0, so that a side a CPU played in an earlier
+// match is never taken for a CPU again.
+void ChooseGame(MenuState* state, int mode, int player1_level, int player2_level)
+{
+    state->done = 1;
+    game_mode = mode;
+    player1_field.cpu_level = player1_level;
+    player2_field.cpu_level = player2_level;
+}
+
+void Join(MenuState* state);
+
+void Activate(MenuState* state, MenuAction action)
+{
+    switch (action.kind) {
+    case ACTION_GO_TO_PAGE:
+        GoToPage(state, action.value);
+        break;
+    case ACTION_QUIT:
+        quit_game = 1;
+        break;
+    case ACTION_SOLO:
+        ChooseGame(state, MODE_SOLO, CPU_LEVEL_HUMAN, CPU_LEVEL_HUMAN);
+        break;
+    case ACTION_VERSUS_CPU:
+        ChooseGame(state, MODE_VERSUS_CPU, CPU_LEVEL_HUMAN, action.value);
+        break;
+    case ACTION_CPU_VERSUS_CPU:
+        ChooseGame(state, MODE_CPU_VERSUS_CPU, CPU_LEVEL_DEMO, CPU_LEVEL_DEMO);
+        break;
+    case ACTION_TWO_PLAYERS:
+        ChooseGame(state, MODE_TWO_PLAYERS, CPU_LEVEL_HUMAN, CPU_LEVEL_HUMAN);
+        break;
+    case ACTION_JOIN:
+        Join(state);
+        break;
+    }
+}
+
+// Fire acts on the hovered element; the zones never overlap, so at most one is hovered.
+void ActivateHovered(MenuState* state, const MenuPageInfo* info)
+{
+    for (int i = 0; i < info->button_count; i++) {
+        if (state->hovered[i]) {
+            Activate(state, info->buttons[i].action);
+            return;
+        }
+    }
+    if (state->hovered[MENU_X_ELEMENT]) {
+        Activate(state, info->x_action);
+    }
+}
+
+void DrawPage(MenuState* state, const MenuPageInfo* info)
+{
+    if (info->page == PAGE_MAIN) {
+        puts("MainMenu: in if (!menu_deja_affiche)");
+    }
+    QueueFullScreen(bg_full_menu);
+    if (info->page == PAGE_MAIN) {
+        puts("MainMenu: returned from display_AddFill");
+    }
+    state->menu_deja_affiche = 1;
+    StartTitle(state, info);
+    for (int i = 0; i < info->button_count; i++) {
+        QueueButton(*info->buttons[i].off_picture, info->buttons[i].x, info->buttons[i].y);
+    }
+    DrawX(FONT_BLEU);
+    DrawProductLine();
+}
+
+// One pass of the pages of picture buttons (main, one-player, two-player, CPU strength, network).
+void RunButtonPage(MenuState* state, const MenuPageInfo* info)
+{
+    // Read the pad
+    int x = 0;
+    int y = 0;
+    SDL_PumpEvents();
+    UpdateMenuCursor(&x, &y);
+    const Uint8* keys = GP2X_GetKeyState(nullptr);
+
+    // START: quit from the main page, back one page elsewhere; only once seen released
+    if (!keys[SDLK_ESCAPE]) {
+        state->start_released = 1;
+    } else if (state->start_released) {
+        if (info->page == PAGE_MAIN) {
+            quit_game = 1;
+        } else {
+            GoToPage(state, info->start_parent);
+            state->start_released = 0;
+        }
+        return;
+    }
+    if (!UpdateMenuCursor(nullptr, nullptr)) {
+        state->fire_released = 1;
+    }
+
+    // Draw
+    fill_count = 0;
+    if (!state->menu_deja_affiche) {
+        DrawPage(state, info);
+    }
+    display_DrawWaveText(state->title_length, FONT_MEDIUM, info->title_x, bg_full_menu);
+    ComputeHover(state, info, x, y);
+    UpdateHighlights(state, info);
+
+    // Fire
+    if (UpdateMenuCursor(nullptr, nullptr) && state->fire_released) {
+        ActivateHovered(state, info);
+    }
+}
+
+struct ErrorText {
+    const char* text;
+    int x, y;
+};
+
+// Indexed by the join error.
+const ErrorText JOIN_ERROR_TEXTS[] = {
+    {"", 0, 0},
+    {"PLEASE ENTER ADDRESS!", 140, 120},
+    {"THE ADDRESS COULD NOT BE RESOLVED!", 70, 120},
+    {"CANNOT CONNECT TO SERVER!", 110, 120},
+};
+const ErrorText HOST_UNRESOLVED_TEXT = {"THE ADDRESS COULD NOT BE RESOLVED!", 70, 120};
+const ErrorText HOST_PORT_IN_USE_TEXT = {"PORT ALREADY IN USE!", 160, 230};
+
+void DrawError(const ErrorText& error)
+{
+    DrawLabel(error.text, FONT_ROUGE, FONT_SMALL, error.x, error.y);
+}
+
+// CONNECT on the join page: an empty address is refused before the transport is asked.
+void Join(MenuState* state)
+{
+    state->fire_released = 0;
+    state->address[state->address_length] = '\0';
+    if (state->address_length == 0) {
+        state->error = JOIN_ERROR_NO_ADDRESS;
+    } else if (SDLNet_ResolveHost(state->address, NET_PORT) == -1) {
+        state->error = JOIN_ERROR_UNRESOLVED;
+    } else if (SDLNet_TCP_Open(&net_peer_socket) == -1) {
+        state->error = JOIN_ERROR_NO_CONNECTION;
+    }
+    if (state->error == MENU_ERROR_NONE) {
+        state->done = 1;
+        game_mode = MODE_NETWORK;
+        is_host = 0;
+        return;
+    }
+    DrawError(JOIN_ERROR_TEXTS[state->error]);
+    ClearPageState(state);
+}
+
+void DrawJoinPage(MenuState* state, const MenuPageInfo* info)
+{
+    state->address_length = 0;
+    QueueFullScreen(bg_full_menu);
+    state->menu_deja_affiche = 1;
+    StartTitle(state, info);
+    DrawLabel("SERVER IP :", FONT_ORANGE, FONT_SMALL, SERVER_IP_X, SERVER_IP_Y);
+    ip_fond_dst_rect.x = ADDRESS_X;
+    ip_fond_dst_rect.y = ADDRESS_Y;
+    display_AddFill(ip_fond, &ip_fond_src_rect, &ip_fond_dst_rect);
+    QueueButton(*info->buttons[0].off_picture, info->buttons[0].x, info->buttons[0].y);
+    DrawX(FONT_BLEU);
+    DrawProductLine();
+}
+
+void QueueAddressCell(SDL_Surface* sheet, int source_x, int cell)
+{
+    ip_glyph_src_rect.x = source_x;
+    ip_glyph_dst_rect.x = ADDRESS_X + ADDRESS_CELL * cell;
+    ip_glyph_dst_rect.y = ADDRESS_Y;
+    display_AddFill(sheet, &ip_glyph_src_rect, &ip_glyph_dst_rect);
+}
+
+// Backspace and the typed characters of the address; several keys may land in one pass. A key
+// counts once per press: its latch is cleared when it types and set again when it is seen up.
+void EditAddress(MenuState* state, const Uint8* keys)
+{
+    for (int i = 0; i < MENU_ENTRY_KEY_COUNT; i++) {
+        if (!keys[ENTRY_KEYS[i]]) {
+            state->key_released[i] = 1;
+        }
+    }
+    if (keys[SDLK_BACKSPACE] && state->key_released[BACKSPACE_LATCH]) {
+        if (state->address_length > 0) {
+            state->address_length--;
+            QueueAddressCell(cache_ip, 0, state->address_length);
+        }
+        state->key_released[BACKSPACE_LATCH] = 0;
+    }
+    for (int c = 0; c <= FULL_STOP_CHARACTER; c++) {
+        int main_latch = MAIN_KEYS + c;
+        int keypad_latch = KEYPAD_KEYS + c;
+        int pressed = (keys[ENTRY_KEYS[keypad_latch]] && state->key_released[keypad_latch]) ||
+                      (keys[ENTRY_KEYS[main_latch]] && state->key_released[main_latch]);
+        // The address holds at most MENU_ADDRESS_LENGTH_MAX characters; more are refused.
+        if (!pressed || state->address_length >= MENU_ADDRESS_LENGTH_MAX) {
+            continue;
+        }
+        int is_full_stop = c == FULL_STOP_CHARACTER;
+        int source_x = is_full_stop ? FULL_STOP_GLYPH_SOURCE_X : DIGIT_GLYPH_SOURCE_X + ADDRESS_CELL * c;
+        QueueAddressCell(font_sheets[ADDRESS_FONT_SHEET], source_x, state->address_length);
+        state->address[state->address_length] = is_full_stop ? '.' : static_cast<char>('0' + c);
+        state->address_length++;
+        state->key_released[main_latch] = 0;
+        state->key_released[keypad_latch] = 0;
+    }
+}
+
+// One pass of the join page. Unlike the other pages, START leaves it at once, without waiting for
+// START to have been seen released.
+void RunJoinPage(MenuState* state, const MenuPageInfo* info)
+{
+    // Draw
+    fill_count = 0;
+    if (!state->menu_deja_affiche) {
+        DrawJoinPage(state, info);
+    }
+    display_DrawWaveText(state->title_length, FONT_MEDIUM, info->title_x, bg_full_menu);
+
+    // Read the pad
+    int x = 0;
+    int y = 0;
+    SDL_PumpEvents();
+    const Uint8* keys = GP2X_GetKeyState(nullptr);
+    UpdateMenuCursor(&x, &y);
+    if (keys[SDLK_ESCAPE]) {
+        GoToPage(state, PAGE_NETWORK);
+        state->start_released = 0;
+        return;
+    }
+    if (!UpdateMenuCursor(nullptr, nullptr)) {
+        state->fire_released = 1;
+    }
+
+    // Address entry and highlights
+    EditAddress(state, keys);
+    ComputeHover(state, info, x, y);
+    UpdateHighlights(state, info);
+
+    // Fire
+    if (UpdateMenuCursor(nullptr, nullptr) && state->fire_released) {
+        ActivateHovered(state, info);
+    }
+}
+
+// One pass of the host page: shows the waiting screen, then blocks until a client connects or START
+// cancels. The pointer does not move meanwhile.
+void RunHostPage(MenuState* state)
+{
+    fill_count = 0;
+    if (!state->menu_deja_affiche) {
+        QueueFullScreen(bg_plage_2j);
+        state->menu_deja_affiche = 1;
+        DrawLabel("WAITING CLIENT...", FONT_ORANGE, FONT_SMALL, 200, 130);
+        DrawLabel("(ESCAPE TO CANCEL)", FONT_ORANGE, FONT_SMALL, 190, 170);
+        for (int i = 0; i < fill_count; i++) {
+            display_DrawFill(i);
+        }
+        display_UpdateScreen();
+    }
+
+    if (SDLNet_ResolveHost(nullptr, NET_PORT) == -1) {
+        state->error = HOST_ERROR_UNRESOLVED;
+    } else if (SDLNet_TCP_Open(&net_listen_socket) == -1) {
+        state->error = HOST_ERROR_PORT_IN_USE;
+    } else {
+        for (;;) {
+            SDL_PumpEvents();
+            const Uint8* keys = GP2X_GetKeyState(nullptr);
+            if (keys[SDLK_ESCAPE]) {
+                state->start_released = 0;
+                state->error = HOST_ERROR_CANCELLED;
+                break;
+            }
+            if (SDLNet_TCP_Accept() != -1) {
+                break;
+            }
+        }
+    }
+    SDLNet_TCP_Close(&net_listen_socket);
+
+    if (state->error == MENU_ERROR_NONE) {
+        state->done = 1;
+        game_mode = MODE_NETWORK;
+        is_host = 1;
+        return;
+    }
+    if (state->error == HOST_ERROR_UNRESOLVED) {
+        DrawError(HOST_UNRESOLVED_TEXT);
+    } else if (state->error == HOST_ERROR_PORT_IN_USE) {
+        DrawError(HOST_PORT_IN_USE_TEXT);
+    }
+    GoToPage(state, PAGE_NETWORK);
+}
+
+// Draws what the pass queued and holds a network error on screen.
+void EndPass(const MenuState* state)
+{
+    for (int i = 0; i < fill_count; i++) {
+        display_DrawFill(i);
+    }
+    display_UpdateScreen();
+    if (state->error != MENU_ERROR_NONE && state->error != HOST_ERROR_CANCELLED) {
+        timer_Delay(MENU_ERROR_PAUSE_MS);
+    }
+}
+
+}  // namespace
+
+void menu_Enter(MenuState* state)
+{
+    puts("in MainMenu");
+    puts("MainMenu: calling utils_GetRandom");
+    state->colour_counter = static_cast<int>(utils_GetRandom() % FONT_COLOUR_COUNT);
+    game_mode = MODE_SOLO;
+}
+
+void menu_RunPass(MenuState* state)
+{
+    // An error belongs to the pass that met it: it is shown, held on screen, and forgotten.
+    state->error = MENU_ERROR_NONE;
+    if (menu_page == PAGE_HOST) {
+        RunHostPage(state);
+    } else {
+        const MenuPageInfo* info = FindPage(menu_page);
+        if (info == nullptr) {
+            // A page the menu does not know (the battle loop only ever sets a known one): start over.
+            GoToPage(state, PAGE_MAIN);
+            info = FindPage(PAGE_MAIN);
+        }
+        if (info->page == PAGE_JOIN) {
+            RunJoinPage(state, info);
+        } else {
+            RunButtonPage(state, info);
+        }
+    }
+    EndPass(state);
+}
+
+void MainMenu()
+{
+    MenuState state = {};
+    menu_Enter(&state);
+    while (!state.done && quit_game == 0) {
+        menu_RunPass(&state);
+    }
+}
