@@ -10,3 +10,9 @@ constexpr Uint32 CPU_FIRST_FRAME_DELAY_MS = 50;
 constexpr int SUPREME_DEPTH = 5;
 
 void PlayMatch();
+
+// Test seam: when set, called at the very end of every frame of a battle and of the network end
+// screen, after the screen was composed, while the queues still hold that frame's blits. The game
+// never sets it.
+typedef void (*FrameHook)();
+extern FrameHook loop_frame_hook;
