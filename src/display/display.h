@@ -34,6 +34,8 @@ extern int fill_dropped_count;
 extern int display_present;
 
 SDL_Surface* display_InitSDL();
+// The real-screen rectangle of a logical one: x/2 and y/2 truncated toward zero, w/2 and h/2 floored.
+SDL_Rect display_HalveRect(const SDL_Rect& rect);
 int display_Blit(SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
                  const SDL_Rect* destination_rect);
 void display_UpdateScreen();

@@ -19,6 +19,8 @@ constexpr int GLYPH_SPACE = 46;  // nothing drawn, the position advances one cel
 
 // Font sizes (index into the three strip sizes) and colours (index into the nine strips of a size).
 enum { FONT_SMALL = 0, FONT_MEDIUM = 1, FONT_LARGE = 2 };
+// Glyph cell width of each size, logical units; a cell is twice as high as it is wide.
+constexpr int GLYPH_WIDTHS[] = {16, 32, 64};
 enum {
     FONT_BLEU = 0, FONT_BLEUFONCE = 1, FONT_CYAN = 2, FONT_JAUNE = 3, FONT_MAUVE = 4,
     FONT_ORANGE = 5, FONT_ROSE = 6, FONT_ROUGE = 7, FONT_VERT = 8

@@ -1,0 +1,305 @@
+// The picture catalogue: loading behind the progress screen, the title screen, and the release at exit.
+#include "display/chargement.h"
+
+#include <cstdio>
+
+#include <SDL_image.h>
+
+#include "display/display.h"
+#include "display/text.h"
+#include "frame/frame.h"
+
+SDL_Surface* font_sheets[FONT_SHEET_COUNT];
+SDL_Surface* bubble_sheets[BUBBLE_SHEET_COUNT];
+SDL_Surface* bg_plage_1j;
+SDL_Surface* bg_plage_2j;
+SDL_Surface* bg_full_menu;
+SDL_Surface* bg_playable_1p_court;
+SDL_Surface* bg_playable_1p_long;
+SDL_Surface* bg_playable_2p_gauche;
+SDL_Surface* bg_playable_2p_droite;
+SDL_Surface* rond_angle;
+SDL_Surface* offset_court;
+SDL_Surface* offset_long;
+SDL_Surface* malus1;
+SDL_Surface* malus2;
+SDL_Surface* pix_etat[PIX_STATE_COUNT];
+SDL_Surface* ip_fond;
+SDL_Surface* cache_ip;
+SDL_Surface *btn_1joueur_off, *btn_1joueur_on;
+SDL_Surface *btn_multi_off, *btn_multi_on;
+SDL_Surface *btn_seul_off, *btn_seul_on;
+SDL_Surface *btn_vs_cpu_off, *btn_vs_cpu_on;
+SDL_Surface *btn_vs_cpu_easy_off, *btn_vs_cpu_easy_on;
+SDL_Surface *btn_vs_cpu_medium_off, *btn_vs_cpu_medium_on;
+SDL_Surface *btn_vs_cpu_crazy_off, *btn_vs_cpu_crazy_on;
+SDL_Surface *btn_cpu_vs_cpu_off, *btn_cpu_vs_cpu_on;
+SDL_Surface *btn_local_off, *btn_local_on;
+SDL_Surface *btn_lan_net_off, *btn_lan_net_on;
+SDL_Surface *btn_join_off, *btn_join_on;
+SDL_Surface *btn_host_off, *btn_host_on;
+SDL_Surface *btn_connect_off, *btn_connect_on;
+
+constexpr int PATH_SIZE = 256; // every catalogue path is far shorter
+
+static const char* const FONT_SIZE_DIRECTORIES[FONT_SIZE_COUNT] = {"16", "32", "64"};
+static const char* const FONT_COLOUR_NAMES[FONT_COLOUR_COUNT] = {
+    "bleu", "bleufonce", "cyan", "jaune", "mauve", "orange", "rose", "rouge", "vert"};
+static const char* const BUBBLE_COLOUR_NAMES[BUBBLE_SHEET_COUNT] = {
+    "vert", "orange", "bleu", "rouge", "magenta", "jaune", "cyan", "noir", "inv"};
+
+struct ButtonPictures {
+    const char* name;
+    SDL_Surface** off;
+    SDL_Surface** on;
+};
+
+// Load order; the loading screen shows one progress batch after each of the three groups.
+constexpr int BUTTON_COUNT = 13;
+constexpr int BUTTON_GROUP_1_END = 3;
+constexpr int BUTTON_GROUP_2_END = 8;
+static const ButtonPictures BUTTONS[BUTTON_COUNT] = {
+    {"1joueur", &btn_1joueur_off, &btn_1joueur_on},
+    {"multi", &btn_multi_off, &btn_multi_on},
+    {"seul", &btn_seul_off, &btn_seul_on},
+    {"vs_cpu", &btn_vs_cpu_off, &btn_vs_cpu_on},
+    {"vs_cpu_easy", &btn_vs_cpu_easy_off, &btn_vs_cpu_easy_on},
+    {"vs_cpu_medium", &btn_vs_cpu_medium_off, &btn_vs_cpu_medium_on},
+    {"vs_cpu_crazy", &btn_vs_cpu_crazy_off, &btn_vs_cpu_crazy_on},
+    {"cpu_vs_cpu", &btn_cpu_vs_cpu_off, &btn_cpu_vs_cpu_on},
+    {"local", &btn_local_off, &btn_local_on},
+    {"lan_net", &btn_lan_net_off, &btn_lan_net_on},
+    {"join", &btn_join_off, &btn_join_on},
+    {"host", &btn_host_off, &btn_host_on},
+    {"connect", &btn_connect_off, &btn_connect_on},
+};
+
+// ---- Loaders ----
+
+SDL_Surface* LoadSurfaceBMP(const char* file_name, int use_colour_key, int red, int green, int blue)
+{
+    SDL_RWops* stream = SDL_RWFromFile(file_name, "rb");
+    SDL_Surface* loaded = stream != nullptr ? SDL_LoadBMP_RW(stream, 1) : nullptr;
+    if (loaded == nullptr) {
+        frame_Fatal("Dans le fichier chargement.c (fonction SDL_LoadBMP): Impossible de charger l'image "
+                    "\"%s\". Raison: %s\n",
+                    file_name, SDL_GetError());
+    }
+    if (use_colour_key == 1) {
+        Uint32 key = SDL_MapRGB(loaded->format, static_cast<Uint8>(red), static_cast<Uint8>(green),
+                                static_cast<Uint8>(blue));
+        if (SDL_SetColorKey(loaded, SDL_SRCCOLORKEY | SDL_RLEACCEL, key) == -1) {
+            frame_Fatal("LoadSurfaceBMP: SDL_SetColorKey returned NULL filename=\"%s\". Reason: %s\n",
+                        file_name, SDL_GetError());
+        }
+    }
+    SDL_Surface* converted = SDL_DisplayFormat(loaded);
+    if (converted == nullptr) {
+        frame_Fatal("LoadSurfaceBMP: SDL_DisplayFormat returned NULL filename=\"%s\". Reason: %s\n",
+                    file_name, SDL_GetError());
+    }
+    SDL_FreeSurface(loaded);
+    return converted;
+}
+
+SDL_Surface* LoadSurfaceIMG(const char* file_name)
+{
+    SDL_Surface* loaded = IMG_Load(file_name);
+    if (loaded == nullptr) {
+        frame_Fatal("Dans le fichier chargement.c (fonction IMG_Load): Impossible de charger l'image \"%s\". "
+                    "Raison: %s\n",
+                    file_name, SDL_GetError());
+    }
+    return loaded;
+}
+
+void FreeSurfaceSafe(SDL_Surface* surface)
+{
+    if (surface != nullptr) {
+        SDL_FreeSurface(surface);
+    }
+}
+
+// The catalogue keeps no dangling pointer: a released entry becomes null.
+static void Release(SDL_Surface** surface)
+{
+    FreeSurfaceSafe(*surface);
+    *surface = nullptr;
+}
+
+static SDL_Surface* LoadSprite(const char* file_name)
+{
+    return LoadSurfaceBMP(file_name, 1, 255, 255, 255); // keyed on white
+}
+
+// ---- Loading screen ----
+
+constexpr int LOADING_GLYPH = 16; // small blue glyphs, drawn straight to the screen
+constexpr int LOADING_Y = 200;
+constexpr int GLYPH_INDEX_OPEN_PAREN = GLYPH_OPEN_PAREN - 1;
+constexpr int GLYPH_INDEX_CLOSE_PAREN = GLYPH_CLOSE_PAREN - 1;
+constexpr int GLYPH_INDEX_PROGRESS = GLYPH_FULL_STOP - 1;
+
+static void DrawLoadingGlyph(int glyph_index, int x)
+{
+    SDL_Rect source = {static_cast<Sint16>(glyph_index * LOADING_GLYPH), 0, LOADING_GLYPH, 2 * LOADING_GLYPH};
+    SDL_Rect destination = {static_cast<Sint16>(x), LOADING_Y, LOADING_GLYPH, 2 * LOADING_GLYPH};
+    display_Blit(font_sheets[FONT_SMALL * FONT_COLOUR_COUNT + FONT_BLEU], &source, GP2Xscreen, &destination);
+}
+
+// Draws the progress cells of one finished batch and shows them.
+static void ShowProgress(const int* cell_x, int cell_count)
+{
+    for (int i = 0; i < cell_count; i++) {
+        DrawLoadingGlyph(GLYPH_INDEX_PROGRESS, cell_x[i]);
+    }
+    display_UpdateScreen();
+}
+
+constexpr int LOADING_WORD_X = 80;
+constexpr int OPEN_PAREN_X = 200;
+constexpr int CLOSE_PAREN_X = 440;
+
+static void DrawLoadingFrame()
+{
+    static const char LOADING_WORD[] = "LOADING";
+    for (int i = 0; LOADING_WORD[i] != '\0'; i++) {
+        DrawLoadingGlyph(LOADING_WORD[i] - 'A', LOADING_WORD_X + LOADING_GLYPH * i);
+    }
+    DrawLoadingGlyph(GLYPH_INDEX_OPEN_PAREN, OPEN_PAREN_X);
+    DrawLoadingGlyph(GLYPH_INDEX_CLOSE_PAREN, CLOSE_PAREN_X);
+}
+
+// ---- Title screen ----
+
+constexpr int TITLE_SLOT_COUNT = 10;
+constexpr int TITLE_Y = 150;
+static const int TITLE_SLOT_X[TITLE_SLOT_COUNT] = {100, 150, 190, 230, 270, 310, 350, 390, 430, 470};
+static const int TITLE_SLOT_COLOUR[TITLE_SLOT_COUNT] = {FONT_BLEU,  FONT_BLEUFONCE, FONT_CYAN, FONT_JAUNE,
+                                                        FONT_MAUVE, FONT_ORANGE,    FONT_ROSE, FONT_ROUGE,
+                                                        FONT_VERT,  FONT_JAUNE};
+static const char TITLE_NAME[] = "ZORBIX";
+
+static void DrawTitleScreen()
+{
+    // The templates get their sizes only after loading, so the whole screen is spelt out here.
+    SDL_Rect whole = {0, 0, LOGICAL_WIDTH, LOGICAL_HEIGHT};
+    display_Blit(bg_full_menu, &whole, GP2Xscreen, &whole);
+    const int width = GLYPH_WIDTHS[FONT_LARGE];
+    for (int slot = 0; TITLE_NAME[slot] != '\0' && slot < TITLE_SLOT_COUNT; slot++) {
+        int glyph_index = TITLE_NAME[slot] - 'A';
+        SDL_Rect source = {static_cast<Sint16>(glyph_index * width), 0, static_cast<Uint16>(width),
+                           static_cast<Uint16>(2 * width)};
+        SDL_Rect destination = {static_cast<Sint16>(TITLE_SLOT_X[slot]), TITLE_Y, static_cast<Uint16>(width),
+                                static_cast<Uint16>(2 * width)};
+        SDL_Surface* sheet = font_sheets[FONT_LARGE * FONT_COLOUR_COUNT + TITLE_SLOT_COLOUR[slot]];
+        display_Blit(sheet, &source, GP2Xscreen, &destination);
+    }
+    display_UpdateScreen();
+}
+
+// ---- Whole catalogue ----
+
+static void LoadButtons(int first, int end)
+{
+    char path[PATH_SIZE];
+    for (int i = first; i < end; i++) {
+        std::snprintf(path, sizeof path, "gfx/buttons/%s_off.jpg", BUTTONS[i].name);
+        *BUTTONS[i].off = LoadSurfaceIMG(path);
+        std::snprintf(path, sizeof path, "gfx/buttons/%s_on.jpg", BUTTONS[i].name);
+        *BUTTONS[i].on = LoadSurfaceIMG(path);
+    }
+}
+
+// Called once by frame_StartUp, with the screen open; ends with the title screen on display.
+void LoadAllSurfaces()
+{
+    char path[PATH_SIZE];
+
+    // Fonts: every colour of one size, size after size.
+    for (int size = 0; size < FONT_SIZE_COUNT; size++) {
+        for (int colour = 0; colour < FONT_COLOUR_COUNT; colour++) {
+            std::snprintf(path, sizeof path, "gfx/fonts/%s/%s.png", FONT_SIZE_DIRECTORIES[size],
+                          FONT_COLOUR_NAMES[colour]);
+            font_sheets[size * FONT_COLOUR_COUNT + colour] = LoadSurfaceIMG(path);
+        }
+    }
+    for (int colour = 0; colour < BUBBLE_SHEET_COUNT; colour++) {
+        std::snprintf(path, sizeof path, "gfx/bubbles_stuff/balles%s.png", BUBBLE_COLOUR_NAMES[colour]);
+        bubble_sheets[colour] = LoadSurfaceIMG(path);
+    }
+    DrawLoadingFrame();
+    static const int FONTS_CELLS[] = {216, 232, 248};
+    ShowProgress(FONTS_CELLS, 3);
+
+    bg_plage_1j = LoadSurfaceIMG("gfx/background/plage_1j.jpg");
+    bg_plage_2j = LoadSurfaceIMG("gfx/background/plage_2j.jpg");
+    bg_full_menu = LoadSurfaceIMG("gfx/background/bg_full_menu.jpg");
+    bg_playable_1p_court = LoadSurfaceIMG("gfx/background/bg_playable_1p_court.jpg");
+    bg_playable_1p_long = LoadSurfaceIMG("gfx/background/bg_playable_1p_long.jpg");
+    bg_playable_2p_gauche = LoadSurfaceIMG("gfx/background/bg_playable_2p_gauche.jpg");
+    bg_playable_2p_droite = LoadSurfaceIMG("gfx/background/bg_playable_2p_droite.jpg");
+    static const int BACKGROUND_CELLS[] = {264};
+    ShowProgress(BACKGROUND_CELLS, 1);
+
+    rond_angle = LoadSprite("gfx/bubbles_stuff/rond_angle.bmp");
+    offset_court = LoadSprite("gfx/bubbles_stuff/offset_court.bmp");
+    offset_long = LoadSprite("gfx/bubbles_stuff/offset_long.bmp");
+    malus1 = LoadSprite("gfx/bubbles_stuff/malus1.bmp");
+    malus2 = LoadSprite("gfx/bubbles_stuff/malus2.bmp");
+    for (int state = 0; state < PIX_STATE_COUNT; state++) {
+        std::snprintf(path, sizeof path, "gfx/pix/etat%d.png", state);
+        pix_etat[state] = LoadSurfaceIMG(path);
+    }
+    static const int SPRITE_CELLS[] = {280, 296, 312};
+    ShowProgress(SPRITE_CELLS, 3);
+
+    ip_fond = LoadSurfaceIMG("gfx/background/ip_fond.png");
+    cache_ip = LoadSurfaceIMG("gfx/background/cache_ip.png");
+    static const int ADDRESS_CELLS[] = {328};
+    ShowProgress(ADDRESS_CELLS, 1);
+
+    LoadButtons(0, BUTTON_GROUP_1_END);
+    static const int BUTTON_GROUP_1_CELLS[] = {344};
+    ShowProgress(BUTTON_GROUP_1_CELLS, 1);
+    LoadButtons(BUTTON_GROUP_1_END, BUTTON_GROUP_2_END);
+    static const int BUTTON_GROUP_2_CELLS[] = {360};
+    ShowProgress(BUTTON_GROUP_2_CELLS, 1);
+    LoadButtons(BUTTON_GROUP_2_END, BUTTON_COUNT);
+    static const int BUTTON_GROUP_3_CELLS[] = {376, 392, 408, 424}; // the gap up to ')' is now full
+    ShowProgress(BUTTON_GROUP_3_CELLS, 4);
+
+    DrawTitleScreen();
+}
+
+// Called once by frame_ShutDown.
+void FreeAllSurfaces()
+{
+    Release(&bg_full_menu);
+    Release(&bg_playable_1p_court);
+    Release(&bg_playable_1p_long);
+    Release(&bg_playable_2p_gauche);
+    Release(&bg_playable_2p_droite);
+    Release(&rond_angle);
+    for (SDL_Surface*& picture : pix_etat) {
+        Release(&picture);
+    }
+    Release(&offset_court);
+    Release(&offset_long);
+    Release(&malus1);
+    Release(&malus2);
+    Release(&ip_fond);
+    Release(&cache_ip);
+    for (SDL_Surface*& sheet : bubble_sheets) {
+        Release(&sheet);
+    }
+    for (SDL_Surface*& sheet : font_sheets) {
+        Release(&sheet);
+    }
+    for (const ButtonPictures& button : BUTTONS) {
+        Release(button.off);
+        Release(button.on);
+    }
+    Release(&bg_plage_1j);
+    Release(&bg_plage_2j);
+}

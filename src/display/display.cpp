@@ -1,0 +1,306 @@
+// Video set-up, the half-scale blit, the two per-frame blit queues and the shared rectangle templates.
+#include "display/display.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "display/chargement.h"
+#include "display/text.h"
+#include "frame/frame.h"
+
+constexpr const char* WINDOW_CAPTION = "Zorbix 0.9.1";
+// sdl12-compat's switch that ties the screen update to the display's refresh (on a desktop the update
+// otherwise tears); a value the user has set in the environment wins.
+constexpr const char* VSYNC_VARIABLE = "SDL12COMPAT_SYNC_TO_VBLANK";
+
+SDL_Surface* GP2Xscreen = nullptr;
+SDL_Joystick* pad_joystick = nullptr;
+
+FillRecord fill_queue[FILL_QUEUE_SIZE];
+int fill_count = 0;
+int fill_added_since_mark = 0;
+FillRecord back_fill_queue[FILL_QUEUE_SIZE];
+int back_fill_count = 0;
+int fill_dropped_count = 0;
+
+int display_present = 1;
+
+SDL_Rect bubble_src_rect, bubble_dst_rect;
+SDL_Rect patch_src_rect, patch_dst_rect;
+SDL_Rect court_bg_src_rect, court_bg_dst_rect;
+SDL_Rect long_bg_src_rect, long_bg_dst_rect;
+SDL_Rect rond_angle_src_rect, rond_angle_dst_rect, rond_angle_full_rect, rond_angle_pos_rect;
+SDL_Rect offset_court_src_rect, offset_court_dst_rect;
+SDL_Rect offset_long_src_rect, offset_long_dst_rect;
+SDL_Rect offset_court_full_rect, offset_court_pos_rect;
+SDL_Rect offset_long_full_rect, offset_long_pos_rect;
+SDL_Rect pix_patch_src_rect, pix_patch_dst_rect;
+SDL_Rect pix_src_rect, pix_dst_rect;
+SDL_Rect malus1_src_rect, malus1_dst_rect, malus2_src_rect, malus2_dst_rect;
+SDL_Rect malus1_erase_rect, malus2_erase_rect;
+SDL_Rect button_src_rect, button_dst_rect;
+SDL_Rect text_erase_rect, glyph_erase_rect;
+SDL_Rect ip_fond_src_rect, ip_fond_dst_rect, ip_glyph_src_rect, ip_glyph_dst_rect;
+SDL_Rect full_screen_rect;
+SDL_Rect glyph16_src_rect, glyph16_dst_rect, glyph32_src_rect, glyph32_dst_rect;
+SDL_Rect glyph64_src_rect, glyph64_dst_rect;
+SDL_Rect wave_erase_rect;
+
+SDL_Rect battle_bg_src_rect, battle_bg_dst_rect;
+SDL_Rect battle_offset_src_rect, battle_offset_dst_rect;
+FillRecord battle_offset_record;
+
+// ---- Video set-up ----
+
+// Called once by frame_StartUp before anything else; every failure here ends the program.
+SDL_Surface* display_InitSDL()
+{
+    setenv(VSYNC_VARIABLE, "1", 0);
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+        frame_Fatal("Dans le fichier display.c (fonction SDL_Init()): Impossible d'initialiser le mode "
+                    "vid\xe9o de SDL. Raison: %s\n",
+                    SDL_GetError());
+    }
+    // A missing pad is not an error: a null handle reads as every button released.
+    pad_joystick = SDL_JoystickOpen(0);
+
+    // Exit handlers run in reverse order: MyAtExit first, SDL_Quit last.
+    std::atexit(SDL_Quit);
+    std::atexit(MyAtExit);
+
+    std::puts("Calling GP2Xscreen=SDL_SetVideoMode()");
+    GP2Xscreen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, SDL_FULLSCREEN);
+    if (GP2Xscreen == nullptr) {
+        frame_Fatal("display.c SDL_SetVideoMode() failed. Reason: %s\n", SDL_GetError());
+    }
+    std::puts("screen and GP2Xscreen all set up\nCalling SDL_WM_SetCaption");
+    SDL_WM_SetCaption(WINDOW_CAPTION, WINDOW_CAPTION);
+    std::puts("calling SDL_EnableUNICODE");
+    SDL_EnableUNICODE(1);
+    std::puts("returing from display_InitSDL");
+    return GP2Xscreen;
+}
+
+// ---- Half-scale blit ----
+
+SDL_Rect display_HalveRect(const SDL_Rect& rect)
+{
+    SDL_Rect half;
+    half.x = static_cast<Sint16>(rect.x / 2); // signed division truncates toward zero: −3 → −1
+    half.y = static_cast<Sint16>(rect.y / 2);
+    half.w = static_cast<Uint16>(rect.w / 2);
+    half.h = static_cast<Uint16>(rect.h / 2);
+    return half;
+}
+
+int display_Blit(SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
+                 const SDL_Rect* destination_rect)
+{
+    // SDL_BlitSurface writes the clipped rectangle back into its destination argument: it gets copies.
+    SDL_Rect source_half;
+    SDL_Rect destination_half;
+    if (source_rect != nullptr) {
+        source_half = display_HalveRect(*source_rect);
+    }
+    if (destination_rect != nullptr) {
+        destination_half = display_HalveRect(*destination_rect);
+    }
+    return SDL_BlitSurface(source, source_rect != nullptr ? &source_half : nullptr, destination,
+                           destination_rect != nullptr ? &destination_half : nullptr);
+}
+
+void display_UpdateScreen()
+{
+    if (display_present) {
+        SDL_UpdateRect(GP2Xscreen, 0, 0, 0, 0);
+    }
+}
+
+// ---- Blit queues ----
+
+static bool SameRect(const SDL_Rect& a, const SDL_Rect& b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// Appends unless an identical record is queued already; returns whether it appended. A full queue
+// drops the record and counts it in fill_dropped_count.
+static bool Enqueue(FillRecord* queue, int* count, SDL_Surface* surface, const SDL_Rect* source_rect,
+                    const SDL_Rect* destination_rect)
+{
+    for (int i = 0; i < *count; i++) {
+        const FillRecord& queued = queue[i];
+        if (queued.surface == surface && SameRect(queued.src, *source_rect) &&
+            SameRect(queued.dst, *destination_rect)) {
+            return false;
+        }
+    }
+    if (*count >= FILL_QUEUE_SIZE) {
+        fill_dropped_count++;
+        return false;
+    }
+    queue[*count] = FillRecord{surface, *source_rect, *destination_rect};
+    (*count)++;
+    return true;
+}
+
+void display_AddFill(SDL_Surface* surface, const SDL_Rect* source_rect, const SDL_Rect* destination_rect)
+{
+    if (Enqueue(fill_queue, &fill_count, surface, source_rect, destination_rect)) {
+        fill_added_since_mark++;
+    }
+}
+
+void display_AddBackFill(SDL_Surface* surface, const SDL_Rect* source_rect, const SDL_Rect* destination_rect)
+{
+    Enqueue(back_fill_queue, &back_fill_count, surface, source_rect, destination_rect);
+}
+
+static void DrawRecord(const FillRecord& record)
+{
+    display_Blit(record.surface, &record.src, GP2Xscreen, &record.dst);
+}
+
+// Called by the frame loops for every queued index, after the back-fill queue.
+void display_DrawFill(int index)
+{
+    if (index >= 0 && index < fill_count) {
+        DrawRecord(fill_queue[index]);
+    }
+}
+
+// Called by the frame loops for every queued index, before the fill queue.
+void display_DrawBackFill(int index)
+{
+    if (index >= 0 && index < back_fill_count) {
+        DrawRecord(back_fill_queue[index]);
+    }
+}
+
+void display_SetFillMark()
+{
+    fill_added_since_mark = 0;
+}
+
+// The drop also sets a new mark, so that a second drop removes only what was queued after the first;
+// and it never goes below an empty queue (the frame loop may have emptied it since the mark).
+void display_DropFillsSinceMark()
+{
+    fill_count -= fill_added_since_mark;
+    if (fill_count < 0) {
+        fill_count = 0;
+    }
+    fill_added_since_mark = 0;
+}
+
+// ---- Rectangle templates ----
+
+// Logical size of a picture: twice its pixel size (pictures are stored at half size).
+static void SizeOf(SDL_Rect* rect, const SDL_Surface* picture)
+{
+    rect->w = static_cast<Uint16>(picture != nullptr ? 2 * picture->w : 0);
+    rect->h = static_cast<Uint16>(picture != nullptr ? 2 * picture->h : 0);
+}
+
+static void SizeFixed(SDL_Rect* rect, int w, int h)
+{
+    rect->w = static_cast<Uint16>(w);
+    rect->h = static_cast<Uint16>(h);
+}
+
+static void Place(SDL_Rect* rect, int x, int y)
+{
+    rect->x = static_cast<Sint16>(x);
+    rect->y = static_cast<Sint16>(y);
+}
+
+constexpr int BUBBLE_CELL = 32;    // one bubble frame, logical units
+constexpr int OFFSET_SOURCE_X = 5; // the ceiling sprites are read from 5 units into the picture
+constexpr int PIX_CELL = 75;       // one mascot frame
+constexpr int TEXT_ERASE_WIDTH = 320;
+
+static void SizeGlyph(SDL_Rect* rect, int size)
+{
+    SizeFixed(rect, GLYPH_WIDTHS[size], 2 * GLYPH_WIDTHS[size]);
+}
+
+// Called once by frame_StartUp, after the pictures are loaded (picture-sized templates need them).
+// Members the drawing code positions before each use are left alone.
+void display_SetTemplateSizes()
+{
+    bubble_src_rect.y = 0;
+    SizeFixed(&bubble_src_rect, BUBBLE_CELL, BUBBLE_CELL);
+    SizeFixed(&bubble_dst_rect, BUBBLE_CELL, BUBBLE_CELL);
+    SizeFixed(&patch_src_rect, BUBBLE_CELL, BUBBLE_CELL);
+    SizeFixed(&patch_dst_rect, BUBBLE_CELL, BUBBLE_CELL);
+
+    Place(&court_bg_src_rect, 0, 0);
+    SizeOf(&court_bg_src_rect, bg_playable_1p_court);
+    SizeOf(&court_bg_dst_rect, bg_playable_1p_court);
+    Place(&long_bg_src_rect, 0, 0);
+    SizeOf(&long_bg_src_rect, bg_playable_1p_long);
+    SizeOf(&long_bg_dst_rect, bg_playable_1p_long);
+
+    SizeOf(&rond_angle_src_rect, rond_angle);
+    SizeOf(&rond_angle_dst_rect, rond_angle);
+    Place(&rond_angle_full_rect, 0, 0);
+    SizeOf(&rond_angle_full_rect, rond_angle);
+    SizeOf(&rond_angle_pos_rect, rond_angle);
+
+    offset_court_src_rect.x = OFFSET_SOURCE_X;
+    SizeOf(&offset_court_src_rect, offset_court);
+    SizeOf(&offset_court_dst_rect, offset_court);
+    offset_long_src_rect.x = OFFSET_SOURCE_X;
+    SizeOf(&offset_long_src_rect, offset_long);
+    SizeOf(&offset_long_dst_rect, offset_long);
+    Place(&offset_court_full_rect, 0, 0);
+    SizeOf(&offset_court_full_rect, offset_court);
+    SizeOf(&offset_court_pos_rect, offset_court);
+    Place(&offset_long_full_rect, 0, 0);
+    SizeOf(&offset_long_full_rect, offset_long);
+    SizeOf(&offset_long_pos_rect, offset_long);
+
+    SizeFixed(&pix_patch_src_rect, PIX_CELL, PIX_CELL);
+    SizeFixed(&pix_patch_dst_rect, PIX_CELL, PIX_CELL);
+    pix_src_rect.y = 0;
+    SizeFixed(&pix_src_rect, PIX_CELL, PIX_CELL);
+    SizeFixed(&pix_dst_rect, PIX_CELL, PIX_CELL);
+
+    Place(&malus1_src_rect, 0, 0);
+    SizeOf(&malus1_src_rect, malus1);
+    SizeOf(&malus1_dst_rect, malus1);
+    Place(&malus2_src_rect, 0, 0);
+    SizeOf(&malus2_src_rect, malus2);
+    SizeOf(&malus2_dst_rect, malus2);
+    SizeOf(&malus1_erase_rect, malus1);
+    SizeOf(&malus2_erase_rect, malus2);
+
+    Place(&button_src_rect, 0, 0);
+    SizeOf(&button_src_rect, btn_1joueur_off);
+    SizeOf(&button_dst_rect, btn_1joueur_off);
+
+    SizeFixed(&text_erase_rect, TEXT_ERASE_WIDTH, 2 * GLYPH_WIDTHS[FONT_SMALL]);
+    SizeGlyph(&glyph_erase_rect, FONT_SMALL);
+
+    Place(&ip_fond_src_rect, 0, 0);
+    SizeOf(&ip_fond_src_rect, ip_fond);
+    SizeOf(&ip_fond_dst_rect, ip_fond);
+    ip_glyph_src_rect.y = 0;
+    SizeGlyph(&ip_glyph_src_rect, FONT_SMALL);
+    SizeGlyph(&ip_glyph_dst_rect, FONT_SMALL);
+
+    Place(&full_screen_rect, 0, 0);
+    SizeFixed(&full_screen_rect, LOGICAL_WIDTH, LOGICAL_HEIGHT);
+
+    glyph16_src_rect.y = 0;
+    SizeGlyph(&glyph16_src_rect, FONT_SMALL);
+    SizeGlyph(&glyph16_dst_rect, FONT_SMALL);
+    glyph32_src_rect.y = 0;
+    SizeGlyph(&glyph32_src_rect, FONT_MEDIUM);
+    SizeGlyph(&glyph32_dst_rect, FONT_MEDIUM);
+    glyph64_src_rect.y = 0;
+    SizeGlyph(&glyph64_src_rect, FONT_LARGE);
+    SizeGlyph(&glyph64_dst_rect, FONT_LARGE);
+    SizeGlyph(&wave_erase_rect, FONT_MEDIUM);
+}

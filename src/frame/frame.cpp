@@ -1,0 +1,189 @@
+// Program frame: start-up in its fixed order, the outer loop between menu and match, shutdown, and the
+// one fatal-error path.
+#include "frame/frame.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "battle/loop.h"
+#include "battle/match.h"
+#include "board/field.h"
+#include "board/flight.h"
+#include "board/level.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "effects/pix.h"
+#include "frame/utils.h"
+#include "menu/menu.h"
+#include "net/transport.h"
+
+int quit_game = 0;
+SDL_mutex* field_mutex = nullptr;
+
+// Accepted for the handheld's launcher scripts; the screen is opened full-screen either way.
+static int fullscreen_asked = 0;
+
+constexpr int FIELD_BOTTOM_MARGIN = 29; // below the play-area picture's logical height
+constexpr int DUEL_LEFT_FIELD_LEFT = 40;
+constexpr int DUEL_LEFT_FIELD_RIGHT = 295;
+constexpr int DUEL_RIGHT_FIELD_LEFT = 344;
+constexpr int DUEL_RIGHT_FIELD_RIGHT = 599;
+constexpr int DUEL_FIELD_WIDTH = SHORT_COLUMNS * CELL_WIDTH;
+
+void frame_Fatal(const char* format, ...)
+{
+    std::fflush(stdout); // progress lines first, so that the two streams read in order
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+void MyAtExit()
+{
+    std::puts("MyAtExit: entered");
+    std::fflush(stdout);
+}
+
+static int FieldBottom()
+{
+    return 2 * bg_playable_1p_court->h + FIELD_BOTTOM_MARGIN;
+}
+
+void frame_StartUp(int argc, char** argv)
+{
+    // Progress lines reach a pipe line by line, in order, even when the program ends with exit(1).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    for (int i = 0; i < argc; i++) {
+        if (std::strcmp(argv[i], "-fullscreen") == 0) {
+            fullscreen_asked = 1;
+            break;
+        }
+    }
+
+    GP2Xscreen = display_InitSDL();
+
+    if (SDLNet_Init() == -1) {
+        frame_Fatal(
+            "Dans le fichier main.c (fonction SDLNet_Init()): Impossible d'initialiser le r\xe9seau avec "
+            "SDL_net. Raison: %s\n",
+            SDL_GetError());
+    }
+
+    utils_InitRandom();
+
+    // The loading screen, then the title screen.
+    LoadAllSurfaces();
+
+    // Picture-sized templates need the pictures.
+    display_SetTemplateSizes();
+
+    pix_InitAnimPix();
+
+    std::printf("main: calling SDL_CreateMutex\n");
+    field_mutex = SDL_CreateMutex();
+    if (field_mutex == nullptr) {
+        frame_Fatal("Unable to create mutex ! Reason: %s\n", SDL_GetError());
+    }
+
+    player1_field.field_bottom = FieldBottom();
+    player1_field.pop_frame_ticks = 0;
+
+    menu_page = PAGE_MAIN;
+
+    std::printf("main: entering while(quit_game==0)\n");
+}
+
+static void LayOutDuel()
+{
+    player1_field.battles_won = 0;
+    player2_field.battles_won = 0;
+    player1_field.side = 1;
+    player2_field.side = 2;
+    player2_field.pop_frame_ticks = 0;
+
+    player2_field.field_left = DUEL_RIGHT_FIELD_LEFT;
+    player2_field.field_right = DUEL_RIGHT_FIELD_RIGHT;
+    player2_field.ceiling_drops = 0;
+
+    aim_guide_on = 0;
+
+    player1_field.shot_speed = SHOT_SPEED;
+    player1_field.field_top = FIELD_TOP_START;
+    player2_field.shot_speed = SHOT_SPEED;
+    player2_field.field_top = FIELD_TOP_START;
+    player2_field.field_bottom = FieldBottom();
+
+    // Whatever a solo level set before, the left field is the duel's.
+    player1_field.field_left = DUEL_LEFT_FIELD_LEFT;
+    player1_field.field_right = DUEL_LEFT_FIELD_RIGHT;
+
+    column_count = SHORT_COLUMNS;
+    field_width = DUEL_FIELD_WIDTH;
+
+    player1_field.field_background = bg_playable_2p_gauche;
+    player2_field.field_background = bg_playable_2p_droite;
+
+    battle_bg_src_rect = court_bg_src_rect;
+    battle_bg_dst_rect = court_bg_dst_rect;
+    battle_offset_record = FillRecord{offset_court, offset_court_full_rect, offset_court_pos_rect};
+    battle_offset_src_rect = offset_court_src_rect;
+    battle_offset_dst_rect = offset_court_dst_rect;
+}
+
+// The solo field's geometry comes from each level file.
+static void LayOutSolo()
+{
+    player1_field.pop_effect_count = 0;
+    player1_field.fall_effect_count = 0;
+    level_number = 0;
+    player1_field.row_parity = 0;
+    player1_field.penalty_left = 0;
+}
+
+void frame_LayOutFields()
+{
+    if (game_mode != MODE_SOLO) {
+        LayOutDuel();
+    } else {
+        LayOutSolo();
+    }
+}
+
+void frame_MainLoop()
+{
+    while (quit_game == 0) {
+        // The menu moves the mouse cursor as its pointer.
+        std::printf("main: calling SDL_ShowCursor(1)\n");
+        SDL_ShowCursor(SDL_ENABLE);
+        std::printf("main: calling MainMenu()\n");
+        MainMenu();
+        std::printf("main: returned from MainMenu()\n");
+        SDL_ShowCursor(SDL_DISABLE);
+        if (quit_game != 0) {
+            break;
+        }
+        frame_LayOutFields();
+        PlayMatch();
+    }
+}
+
+int frame_ShutDown()
+{
+    std::printf("See you soon :-)\n");
+    SDLNet_TCP_Close(&net_peer_socket);
+    if (highest_fps != NO_FPS_MEASURED) {
+        std::printf("The highest frame rate during this game was %d fps\n", highest_fps);
+        std::printf("The lowest was %d fps\n", lowest_fps);
+    }
+    FreeAllSurfaces();
+    SDLNet_Quit();
+    SDL_DestroyMutex(field_mutex);
+    field_mutex = nullptr;
+    return 0; // then MyAtExit, then SDL_Quit
+}

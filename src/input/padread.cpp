@@ -1,0 +1,82 @@
+// The input devices under the pad: SDL joystick 0, the keyboard and the mouse.
+#include "input/padread.h"
+
+#include "battle/match.h"
+#include "display/display.h"
+
+struct KeyButton {
+    SDLKey key;
+    int button;
+};
+
+// Every pad button has a key; Space, the fire key of most players, is added by mode below.
+static const KeyButton KEY_BUTTONS[] = {
+    {SDLK_UP, PAD_UP},       {SDLK_LEFT, PAD_LEFT},    {SDLK_DOWN, PAD_DOWN},
+    {SDLK_RIGHT, PAD_RIGHT}, {SDLK_ESCAPE, PAD_START}, {SDLK_l, PAD_L},
+    {SDLK_r, PAD_R},         {SDLK_a, PAD_A},          {SDLK_b, PAD_B},
+};
+
+static int mouse_seen = 0; // the first reading only records where the mouse is
+static int mouse_last_x = 0;
+static int mouse_last_y = 0;
+
+static void ReadJoystick(Uint8 buttons[PAD_BUTTON_COUNT])
+{
+    if (pad_joystick == nullptr) {
+        return;
+    }
+    int available = SDL_JoystickNumButtons(pad_joystick);
+    for (int button = 0; button < PAD_BUTTON_COUNT && button < available; button++) {
+        if (SDL_JoystickGetButton(pad_joystick, button) != 0) {
+            buttons[button] = 1;
+        }
+    }
+}
+
+static void ReadKeyboard(Uint8 buttons[PAD_BUTTON_COUNT])
+{
+    const Uint8* keys = SDL_GetKeyState(nullptr);
+    if (keys == nullptr) {
+        return;
+    }
+    for (const KeyButton& mapping : KEY_BUTTONS) {
+        if (keys[mapping.key] != 0) {
+            buttons[mapping.button] = 1;
+        }
+    }
+    if (keys[SDLK_SPACE] != 0) {
+        buttons[game_mode == MODE_TWO_PLAYERS ? PAD_L : PAD_B] = 1;
+    }
+}
+
+// Called by GP2X_GetKeyState after the caller's SDL_PumpEvents.
+void padread_ReadButtons(Uint8 buttons[PAD_BUTTON_COUNT])
+{
+    ReadJoystick(buttons);
+    ReadKeyboard(buttons);
+}
+
+int padread_MouseMoved(int warped_x, int warped_y, int* x, int* y)
+{
+    int mouse_x = 0;
+    int mouse_y = 0;
+    SDL_GetMouseState(&mouse_x, &mouse_y);
+    int moved = mouse_seen && (mouse_x != mouse_last_x || mouse_y != mouse_last_y) &&
+                (mouse_x != warped_x || mouse_y != warped_y);
+    mouse_seen = 1;
+    mouse_last_x = mouse_x;
+    mouse_last_y = mouse_y;
+    *x = mouse_x;
+    *y = mouse_y;
+    return moved;
+}
+
+int padread_MouseFire()
+{
+    return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
+}
+
+void padread_WarpMouse(int x, int y)
+{
+    SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+}

@@ -1,0 +1,22 @@
+// The desktop and handheld input devices under the pad: SDL joystick 0, the keyboard and the mouse.
+#pragma once
+
+#include <SDL.h>
+
+#include "input/pad.h"
+
+// Sets each pad button that joystick 0 (when present) or its keyboard key holds down: arrows are the
+// stick's directions, Escape is START, L R A B are the shoulder and face buttons, and Space is player
+// 1's fire (L in the two-players-on-one-pad mode, B otherwise). The caller clears the array first.
+void padread_ReadButtons(Uint8 buttons[PAD_BUTTON_COUNT]);
+
+// 1 when the system mouse has been moved by the user since the last call, with its position in
+// real-screen pixels; a position equal to the last warp (warped_x, warped_y; −1 when none) is the
+// program's own doing and does not count.
+int padread_MouseMoved(int warped_x, int warped_y, int* x, int* y);
+
+// 1 while the left mouse button is down.
+int padread_MouseFire();
+
+// Moves the visible mouse cursor to a real-screen pixel.
+void padread_WarpMouse(int x, int y);
