@@ -101,6 +101,8 @@ void ClearGrid(PlayerField* field);
 void ClearColourCounts(PlayerField* field);
 int IsCellOccupied(const PlayerField* field, int column, int row);
 int IsCellColoured(const PlayerField* field, int column, int row);
+// 1 when the cell lies inside the grid in use (the bounds test of IsCellOccupied).
+int field_CellInside(const PlayerField* field, int column, int row);
 
 // 1 when row r of the field is a shifted row (one cell shorter), from (r + row_parity) % 2.
 int field_RowOdd(const PlayerField* field, int row);
@@ -109,3 +111,13 @@ int field_RowCells(const PlayerField* field, int row);
 // Screen position (logical) of the top-left of a cell's bubble.
 int field_CellX(const PlayerField* field, int column, int row);
 int field_CellY(const PlayerField* field, int row);
+
+// The six neighbours of a cell, always visited in this order; every search of the grid relies on it.
+constexpr int NEIGHBOUR_COUNT = 6;
+enum {
+    NEIGHBOUR_UP_LEFT = 0, NEIGHBOUR_UP_RIGHT = 1, NEIGHBOUR_LEFT = 2,
+    NEIGHBOUR_RIGHT = 3, NEIGHBOUR_DOWN_LEFT = 4, NEIGHBOUR_DOWN_RIGHT = 5
+};
+// Neighbour number `which` (0 … 5, order above) of cell (column, row). It may lie outside the grid:
+// the bounds test of IsCellOccupied treats such cells as empty.
+CellRef field_Neighbour(const PlayerField* field, int column, int row, int which);

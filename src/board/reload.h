@@ -11,6 +11,8 @@ constexpr int POINTER_RADIUS = 40;
 constexpr int LAUNCHER_PIVOT_Y = 408;
 constexpr int NEXT_BUBBLE_X_OFFSET = 10;
 constexpr int NEXT_BUBBLE_Y = 430;
+constexpr int LAST_PLAYABLE_ROW = 12;  // before any ceiling drop; it moves up one row per drop
+constexpr int DEPTH_FULL = 14;         // depth of a field whose every row holds a bubble
 
 void ReloadLauncher(PlayerField* field);
 void NextColour(PlayerField* field);
@@ -21,3 +23,10 @@ void MakePenaltyVolley(PlayerField* field, int count);
 int reload_Depth(const PlayerField* field);
 // Danger band of a depth: 0 up to 3, 1 for 4 … 6, 2 for 7 … 9, 3 beyond.
 int reload_DangerBand(int depth);
+
+// The first half of a row push, shared with the network mirror: patches the background over every
+// bubble of rows 0 … 12, moves every row down by one (row 12 into row 13) and flips row_parity so that
+// the moved rows keep their offsets. Row 0 is left empty for the caller to fill.
+void reload_ShiftRowsDown(PlayerField* field);
+// Queues the sprite of every bubble of the field (rows 0 … 13), as after a row push.
+void reload_DrawAllCells(const PlayerField* field);

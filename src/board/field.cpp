@@ -1,0 +1,86 @@
+// The two player field records, the match-wide grid globals, and the grid's geometry and bounds.
+#include "board/field.h"
+
+PlayerField player1_field;
+PlayerField player2_field;
+
+int column_count = SHORT_COLUMNS;
+int field_width = SHORT_COLUMNS * CELL_WIDTH;
+double frame_scale = 1.0;
+
+void ClearGrid(PlayerField* field)
+{
+    // Every column of the storage, not only the first column_count: a short field laid out after a
+    // long one must not inherit stale cells.
+    for (int c = 0; c < GRID_COLUMNS; c++) {
+        for (int r = 0; r < GRID_ROWS; r++) {
+            field->grid[c][r] = CELL_EMPTY;
+        }
+    }
+}
+
+void ClearColourCounts(PlayerField* field)
+{
+    for (int k = 0; k < COLOUR_COUNT; k++) {
+        field->colour_count[k] = 0;
+    }
+}
+
+int field_RowOdd(const PlayerField* field, int row)
+{
+    // A row above the grid (negative index) is shifted like its mirror below: -1 like 1.
+    return (row + field->row_parity) % 2 != 0 ? 1 : 0;
+}
+
+int field_RowCells(const PlayerField* field, int row)
+{
+    return column_count - field_RowOdd(field, row);
+}
+
+int field_CellInside(const PlayerField* field, int column, int row)
+{
+    // The storage test keeps a bad column_count from reaching past the 17 stored columns.
+    return column >= 0 && row >= 0 && column < field_RowCells(field, row) && row <= GRID_ROWS - 1 &&
+                   column < GRID_COLUMNS
+               ? 1
+               : 0;
+}
+
+int IsCellOccupied(const PlayerField* field, int column, int row)
+{
+    return field_CellInside(field, column, row) && field->grid[column][row] != CELL_EMPTY ? 1 : 0;
+}
+
+int IsCellColoured(const PlayerField* field, int column, int row)
+{
+    return IsCellOccupied(field, column, row) && field->grid[column][row] != CELL_NEUTRAL ? 1 : 0;
+}
+
+int field_CellX(const PlayerField* field, int column, int row)
+{
+    return field->field_left + column * CELL_WIDTH + (CELL_WIDTH / 2) * field_RowOdd(field, row);
+}
+
+int field_CellY(const PlayerField* field, int row)
+{
+    return field->field_top + row * ROW_HEIGHT;
+}
+
+CellRef field_Neighbour(const PlayerField* field, int column, int row, int which)
+{
+    int o = field_RowOdd(field, row);
+    switch (which) {
+    case NEIGHBOUR_UP_LEFT:
+        return {column + o - 1, row - 1};
+    case NEIGHBOUR_UP_RIGHT:
+        return {column + o, row - 1};
+    case NEIGHBOUR_LEFT:
+        return {column - 1, row};
+    case NEIGHBOUR_RIGHT:
+        return {column + 1, row};
+    case NEIGHBOUR_DOWN_LEFT:
+        return {column + o - 1, row + 1};
+    default:
+        return {column + o, row + 1};
+    }
+}

@@ -1,0 +1,169 @@
+// Landing a shot in the grid, and repainting the resting bubbles under an erased rectangle.
+#include "board/landing.h"
+
+#include <cstdio>
+
+#include "battle/match.h"
+#include "board/matching.h"
+#include "board/reload.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "net/netgame.h"
+
+CellRef transparent_cells[TRANSPARENT_LIST_SIZE];
+int transparent_cell_count = 0;
+
+constexpr int PENALTY_FREE_REMOVALS = 3;  // bubbles removed by one shot beyond these earn penalties
+
+void landing_QueueBackgroundPatch(const PlayerField* field, int x, int y, int width, int height)
+{
+    SDL_Rect source = {static_cast<Sint16>(x - field->field_left + FIELD_BACKGROUND_INSET_X),
+                       static_cast<Sint16>(y - FIELD_BACKGROUND_Y), static_cast<Uint16>(width),
+                       static_cast<Uint16>(height)};
+    SDL_Rect destination = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(width),
+                            static_cast<Uint16>(height)};
+    display_AddBackFill(field->field_background, &source, &destination);
+}
+
+void landing_QueueBubble(int value, int x, int y)
+{
+    // Only 0 … 8 have a sprite sheet; a transparent or corrupt cell value is never drawn.
+    if (value < 0 || value >= BUBBLE_SHEET_COUNT) {
+        return;
+    }
+    SDL_Rect source = {0, 0, BUBBLE_SIZE, BUBBLE_SIZE};
+    SDL_Rect destination = {static_cast<Sint16>(x), static_cast<Sint16>(y), BUBBLE_SIZE, BUBBLE_SIZE};
+    display_AddFill(bubble_sheets[value], &source, &destination);
+}
+
+// Appends the landing to the events waiting for the peer. A full queue drops the event: 500 unsent
+// landings mean the link has stalled, and the queue must not be written past its end.
+static void QueueNetEvent(const PlayerField* field, int column, int row)
+{
+    if (net_out_count >= NET_EVENT_QUEUE_SIZE) {
+        return;
+    }
+    NetEvent* event = &net_out_events[net_out_count];
+    event->column = column;
+    event->row = row;
+    event->colour = field->shot_colour;
+    event->kind = field->penalty_left > 0 ? NET_EVENT_PENALTY : NET_EVENT_SHOT;
+    net_out_count++;
+}
+
+// Called by MoveShot when the flying bubble stops in (column, row).
+void LandShot(PlayerField* field, int column, int row)
+{
+    // So that a row push during the reload can drop what is queued from here on.
+    display_SetFillMark();
+    if (game_mode == MODE_NETWORK) {
+        QueueNetEvent(field, column, row);
+    }
+
+    // The flight only ever chooses a cell of the grid in use; anything else is not written, so that
+    // neither the grid nor the colour counts can be corrupted.
+    if (field_CellInside(field, column, row)) {
+        field->grid[column][row] = field->shot_colour;
+        if (field->shot_colour >= 0 && field->shot_colour < COLOUR_COUNT) {
+            field->colour_count[field->shot_colour]++;
+        }
+    }
+    field->removed_count = 0;
+
+    // A penalty bubble never pops anything.
+    int popped = 0;
+    if (field->penalty_left == 0) {
+        popped = PopGroup(field, column, row);
+    }
+    if (field->removed_count > PENALTY_FREE_REMOVALS) {
+        field->penalty_owed += field->removed_count - PENALTY_FREE_REMOVALS;
+    }
+    if (game_mode == MODE_NETWORK && field->penalty_left == 0 && field->removed_count > PENALTY_FREE_REMOVALS) {
+        net_sent_penalty += field->removed_count - PENALTY_FREE_REMOVALS;
+    }
+
+    // Erase the flying sprite where it was last drawn.
+    int x = static_cast<int>(field->prev_shot_x);
+    int y = static_cast<int>(field->prev_shot_y);
+    landing_QueueBackgroundPatch(field, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
+    RepaintCellsUnder(field, x - field->field_left, y - field->field_top, BUBBLE_SIZE, BUBBLE_SIZE);
+
+    // A popped bubble is already gone: the pop animation draws it.
+    if (!popped && field_CellInside(field, column, row)) {
+        landing_QueueBubble(field->shot_colour, field_CellX(field, column, row), field_CellY(field, row));
+    }
+
+    ReloadLauncher(field);
+}
+
+// Samples the rectangle one cell pitch apart, right and bottom edges included, and repaints the cell
+// under each sample. A bubble reaches 4 pixels into the row band below its own, so a rectangle that
+// starts within the first 4 pixels of a band may cover a bubble of the band above.
+void RepaintCellsUnder(PlayerField* field, int x, int y, int width, int height)
+{
+    const int overlap = BUBBLE_SIZE - ROW_HEIGHT;
+    int sy = (y % ROW_HEIGHT < overlap) ? y - ROW_HEIGHT : y;
+    for (;;) {
+        int sx = x;
+        for (;;) {
+            RepaintCellAt(field, sx, sy);
+            sx += CELL_WIDTH;
+            if (sx == x + width + CELL_WIDTH) {
+                break;
+            }
+            if (sx > x + width) {
+                sx = x + width;
+            }
+        }
+        sy += ROW_HEIGHT;
+        if (sy == y + height + ROW_HEIGHT) {
+            break;
+        }
+        if (sy > y + height) {
+            sy = y + height;
+        }
+    }
+}
+
+void RepaintCellAt(PlayerField* field, int x, int y)
+{
+    int row = y / ROW_HEIGHT;
+    int o = ((row < 0 ? -row : row) + field->row_parity) % 2;
+    int column = (x - (CELL_WIDTH / 2) * o) / CELL_WIDTH;
+    RepaintCell(field, column, row);
+}
+
+void RepaintCell(PlayerField* field, int column, int row)
+{
+    if (!IsCellOccupied(field, column, row)) {
+        return;
+    }
+    int x = field_CellX(field, column, row);
+    int y = field_CellY(field, row);
+    if (field->grid[column][row] != CELL_TRANSPARENT) {
+        landing_QueueBubble(field->grid[column][row], x, y);
+        return;
+    }
+
+    // A transparent cell shows the background. The list keeps it from being repainted twice in a
+    // frame and ends the mutual recursion with RepaintCellsUnder; when the list is full the cell is
+    // refused (treated as already repainted), since recording it is what ends the recursion.
+    if (IsTransparentCellDone(column, row) || transparent_cell_count >= TRANSPARENT_LIST_SIZE) {
+        return;
+    }
+    transparent_cells[transparent_cell_count] = {column, row};
+    transparent_cell_count++;
+    landing_QueueBackgroundPatch(field, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
+    RepaintCellsUnder(field, x - field->field_left, y - field->field_top, BUBBLE_SIZE, BUBBLE_SIZE);
+    std::puts("ERREUR: pas de bulles transparentes!");
+}
+
+int IsTransparentCellDone(int column, int row)
+{
+    for (int k = 0; k < transparent_cell_count; k++) {
+        if (transparent_cells[k].column == column && transparent_cells[k].row == row) {
+            return 1;
+        }
+    }
+    return 0;
+}

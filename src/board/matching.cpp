@@ -1,0 +1,176 @@
+// Matching: same-colour groups of three or more pop, and every cluster no longer linked to the ceiling
+// row falls. The searches are plain recursions over the six neighbours in their fixed order; their
+// depth is bounded by the 238 cells of the largest grid.
+#include "board/matching.h"
+
+#include "effects/effects.h"
+
+constexpr int GROUP_MINIMUM = 3;  // a group pops from this size, the landed bubble included
+
+static int IsListed(const CellRef* list, int count, int column, int row)
+{
+    for (int k = 0; k < count; k++) {
+        if (list[k].column == column && list[k].row == row) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Appends to a search list. The lists have room for 1000 cells and a grid has 238, so a full list
+// cannot happen; should it, the cell is refused and the search does not go through it.
+static int Append(CellRef* list, int* count, int column, int row)
+{
+    if (*count >= SEARCH_LIST_SIZE) {
+        return 0;
+    }
+    list[*count] = {column, row};
+    (*count)++;
+    return 1;
+}
+
+void FindGroupOfColour(PlayerField* field, int column, int row, int colour)
+{
+    if (!IsCellOccupied(field, column, row) || field->grid[column][row] != colour) {
+        return;
+    }
+    if (IsListed(field->group_cells, field->group_count, column, row)) {
+        return;
+    }
+    if (!Append(field->group_cells, &field->group_count, column, row)) {
+        return;
+    }
+    for (int k = 0; k < NEIGHBOUR_COUNT; k++) {
+        CellRef n = field_Neighbour(field, column, row, k);
+        FindGroupOfColour(field, n.column, n.row, colour);
+    }
+}
+
+void FindGroup(PlayerField* field, int column, int row)
+{
+    FindGroupOfColour(field, column, row, field->shot_colour);
+}
+
+// Called by the CPU player with start 1 on the empty cell where it considers placing a bubble of
+// shot_colour; cpu_group_at_ceiling tells it whether the group would reach row 0.
+void FindGroupForCpu(PlayerField* field, int column, int row, int start)
+{
+    if (start != 1 && !(IsCellOccupied(field, column, row) && field->grid[column][row] == field->shot_colour)) {
+        return;
+    }
+    // Before the duplicate test, so a row-0 cell already listed also counts.
+    if (start == 0 && row == 0) {
+        field->cpu_group_at_ceiling = 1;
+    }
+    if (IsListed(field->group_cells, field->group_count, column, row)) {
+        return;
+    }
+    if (!Append(field->group_cells, &field->group_count, column, row)) {
+        return;
+    }
+    for (int k = 0; k < NEIGHBOUR_COUNT; k++) {
+        CellRef n = field_Neighbour(field, column, row, k);
+        FindGroupForCpu(field, n.column, n.row, 0);
+    }
+}
+
+void FindCluster(PlayerField* field, int column, int row)
+{
+    if (!IsCellOccupied(field, column, row)) {
+        return;
+    }
+    if (IsListed(field->cluster_cells, field->cluster_count, column, row)) {
+        return;
+    }
+    if (!Append(field->cluster_cells, &field->cluster_count, column, row)) {
+        return;
+    }
+    if (row == 0) {
+        field->cluster_anchored = 1;
+    }
+    // Once the ceiling row is reached the search winds down; the partial list is not used.
+    for (int k = 0; k < NEIGHBOUR_COUNT && field->cluster_anchored == 0; k++) {
+        CellRef n = field_Neighbour(field, column, row, k);
+        FindCluster(field, n.column, n.row);
+    }
+}
+
+void DropIfUnanchored(PlayerField* field, int column, int row)
+{
+    field->cluster_anchored = 0;
+    field->cluster_count = 0;
+    FindCluster(field, column, row);
+    if (field->cluster_anchored == 1) {
+        return;
+    }
+    for (int k = 0; k < field->cluster_count; k++) {
+        CellRef cell = field->cluster_cells[k];
+        int value = field->grid[cell.column][cell.row];
+        field->removed_count++;
+        // Neutral and transparent bubbles fall too, but are not counted as colours.
+        if (value >= 0 && value < COLOUR_COUNT) {
+            field->colour_count[value]--;
+        }
+        effects_StartFall(field, cell.column, cell.row, value);
+        field->grid[cell.column][cell.row] = CELL_EMPTY;
+    }
+}
+
+// The cells of the popped group are already empty, so the searches go around them; a neighbour in a
+// cluster already dropped is empty by its turn, so nothing falls or is counted twice.
+void DetachAround(PlayerField* field, int column, int row)
+{
+    for (int k = 0; k < NEIGHBOUR_COUNT; k++) {
+        CellRef n = field_Neighbour(field, column, row, k);
+        if (IsCellOccupied(field, n.column, n.row)) {
+            DropIfUnanchored(field, n.column, n.row);
+        }
+    }
+}
+
+// Removes the listed group and drops what hung from it. The pop animation is started by the caller.
+static void RemoveGroup(PlayerField* field)
+{
+    for (int k = 0; k < field->group_count; k++) {
+        CellRef cell = field->group_cells[k];
+        int value = field->grid[cell.column][cell.row];
+        field->removed_count++;
+        if (value >= 0 && value < COLOUR_COUNT) {
+            field->colour_count[value]--;
+        }
+        field->grid[cell.column][cell.row] = CELL_EMPTY;
+    }
+    for (int k = 0; k < field->group_count; k++) {
+        DetachAround(field, field->group_cells[k].column, field->group_cells[k].row);
+    }
+}
+
+// Called by LandShot with the landed bubble already in the grid at (column, row).
+int PopGroup(PlayerField* field, int column, int row)
+{
+    field->group_count = 0;
+    FindGroup(field, column, row);
+    if (field->group_count < GROUP_MINIMUM) {
+        return 0;
+    }
+    RemoveGroup(field);
+    effects_StartPops(field);
+    return 1;
+}
+
+// Replays the peer's landing on the network mirror; the caller sets removed_count to 0 first. Only the
+// colours 0 … 7 form groups, so any other colour (bad packet data) pops nothing.
+int PopGroupOfColour(PlayerField* field, int column, int row, int colour)
+{
+    if (colour < 0 || colour >= COLOUR_COUNT) {
+        return 0;
+    }
+    field->group_count = 0;
+    FindGroupOfColour(field, column, row, colour);
+    if (field->group_count < GROUP_MINIMUM) {
+        return 0;
+    }
+    RemoveGroup(field);
+    effects_StartPopsColour(field, colour);
+    return 1;
+}
