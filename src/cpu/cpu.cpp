@@ -1,0 +1,335 @@
+// The CPU opponent: each turn it thinks, sweeps the launcher's range one simulated shot per frame,
+// rates every landing, then turns the launcher to the best angle and fires, as a player on the pad would.
+#include "cpu/cpu.h"
+
+#include <cmath>
+
+#include "board/flight.h"
+#include "board/matching.h"
+#include "frame/timer.h"
+#include "frame/utils.h"
+
+namespace {
+
+// What a strength does with its turn: it thinks for think_base + R mod think_spread ms, sweeps in
+// steps of sweep_step degrees and adds R mod aim_error_spread degrees to its chosen aim. A spread
+// of 0 draws no random value at all.
+struct CpuStrength {
+    Uint32 think_base;
+    Uint32 think_spread;
+    double sweep_step;
+    Uint32 aim_error_spread;
+};
+
+constexpr CpuStrength CPU_STRENGTHS[] = {
+    {1500, 2000, 4.0, 6},  // CPU_EASY
+    {1000, 1000, 2.0, 3},  // CPU_MEDIUM
+    {500, 100, 1.0, 0},    // CPU_CRAZY
+    {0, 0, 0.5, 0},        // CPU_DEMO: both sides of a CPU-against-CPU match
+};
+constexpr int CPU_STRENGTH_COUNT = sizeof CPU_STRENGTHS / sizeof CPU_STRENGTHS[0];
+
+// Landings of a group of 1 or 2 down to this row are keyed by their distance from CPU_BEST_SMALL_ROW.
+constexpr int CPU_HIGH_ROWS_LAST = 7;
+constexpr int CPU_BEST_SMALL_ROW = 1;
+// Below this row a group of 1 or 2 is never worth a shot: it brings the bubbles near the last row.
+constexpr int CPU_SMALL_GROUP_LAST_ROW = 11;
+constexpr int CPU_POPPING_GROUP = 3;
+
+const CpuStrength* StrengthOf(int cpu_level)
+{
+    if (cpu_level < CPU_EASY || cpu_level >= CPU_EASY + CPU_STRENGTH_COUNT) {
+        return nullptr;
+    }
+    return &CPU_STRENGTHS[cpu_level - CPU_EASY];
+}
+
+double RandomAim()
+{
+    return LAUNCHER_MIN_ANGLE + static_cast<double>(utils_GetRandom() % CPU_RANDOM_AIM_SPAN);
+}
+
+// The next bubble of a penalty volley flies straight up from its own column, as for a human side.
+void LaunchPenaltyBubble(PlayerField* field)
+{
+    const PenaltyEntry* entry = &field->penalty_queue[field->penalty_left - 1];
+    field->shot_flying = 1;
+    field->shot_angle = PENALTY_SHOT_ANGLE;
+    field->shot_speed = PENALTY_SHOT_SPEED;
+    field->shot_colour = entry->colour;
+    field->shot_x = field->field_left + CELL_WIDTH * entry->column;
+}
+
+void StartTurn(PlayerField* field, const CpuStrength* strength)
+{
+    field->cpu_think_start = timer_GetTicks();
+    field->cpu_think_delay = strength->think_base;
+    if (strength->think_spread > 0) {
+        field->cpu_think_delay += utils_GetRandom() % strength->think_spread;
+    }
+    field->cpu_best_group = 0;
+    field->cpu_best_height = CPU_NOTHING_ACCEPTED;
+    field->cpu_best_steps = CPU_NO_STEPS;
+    field->cpu_scan_angle = CPU_SWEEP_FIRST_ANGLE;
+    field->cpu_scan_limit = CPU_SWEEP_LAST_ANGLE;
+    field->cpu_best_neighbours = CPU_NO_NEIGHBOURS;
+    field->cpu_state = CPU_SWEEP;
+}
+
+// One simulated shot per call; the call after the last angle picks the aim.
+void Sweep(PlayerField* field, const CpuStrength* strength)
+{
+    if (field->cpu_scan_angle <= field->cpu_scan_limit) {
+        CellRef landing;
+        int steps = cpu_TracePath(field, field->cpu_scan_angle, &landing);
+        if (steps > 0) {
+            cpu_RateLanding(field, landing.column, landing.row, steps);
+        }
+        field->cpu_scan_angle += strength->sweep_step;
+        return;
+    }
+    field->cpu_state = CPU_AIM_AND_FIRE;
+    if (field->cpu_best_height == CPU_NOTHING_ACCEPTED) {
+        field->cpu_aim = RandomAim();
+    } else if (strength->aim_error_spread > 0) {
+        field->cpu_aim += utils_GetRandom() % strength->aim_error_spread;
+        // The launcher stops at 175 degrees and would never come within a degree of a larger aim,
+        // so the CPU would turn forever: it fires at the launcher's limit instead.
+        if (field->cpu_aim > LAUNCHER_MAX_ANGLE) {
+            field->cpu_aim = LAUNCHER_MAX_ANGLE;
+        }
+    }
+}
+
+// The launcher turns 3 × frame_scale degrees a frame: after a frame longer than 20 ms that is more
+// than the 2-degree window around the aim, and with steady frame times it could step over the
+// window back and forth for ever. A launcher whose last turn carried it across the aim therefore
+// counts as aligned too. Reads the turning order of the previous call, before it is replaced.
+int TurnedAcrossAim(const PlayerField* field)
+{
+    double aim = field->cpu_aim;
+    if (field->turn_rate > 0) {
+        return field->turn_start_angle < aim && field->angle > aim;
+    }
+    if (field->turn_rate < 0) {
+        return field->turn_start_angle > aim && field->angle < aim;
+    }
+    return 0;
+}
+
+void AimAndFire(PlayerField* field)
+{
+    Uint32 now = timer_GetTicks();
+    // The thinking delay runs from the start of the turn, so the sweep's frames count towards it.
+    if (now - field->cpu_think_start <= field->cpu_think_delay) {
+        return;
+    }
+    int crossed = TurnedAcrossAim(field);
+
+    // Turn towards the aim with the same order the pad gives.
+    field->turn_rate = 0;
+    field->turning = 0;
+    if (field->angle < field->cpu_aim) {
+        field->turn_start_angle = field->angle;
+        field->turn_rate = LAUNCHER_TURN_RATE;
+        field->turning = 1;
+    }
+    if (field->angle > field->cpu_aim) {
+        field->turn_start_angle = field->angle;
+        field->turn_rate = -LAUNCHER_TURN_RATE;
+        field->turning = 1;
+    }
+
+    int aligned = field->cpu_aim - CPU_ALIGN_TOLERANCE <= field->angle &&
+                  field->angle <= field->cpu_aim + CPU_ALIGN_TOLERANCE;
+    if (!aligned && !crossed) {
+        return;
+    }
+    // With nothing worth aiming at, wander about until the bubble has been loaded long enough.
+    if (field->cpu_best_height == CPU_NOTHING_ACCEPTED &&
+        now - static_cast<Uint32>(field->reload_ticks) <= CPU_WANDER_MS) {
+        field->cpu_aim = RandomAim();
+        return;
+    }
+    // A volley still arriving keeps the CPU's own bubble in the launcher.
+    if (field->penalty_left == 0) {
+        field->shot_flying = 1;
+        field->turn_rate = 0;
+        field->shot_speed = SHOT_SPEED;
+        field->shot_angle = field->cpu_aim;  // the aim itself, even if the launcher stopped short of it
+        field->cpu_state = CPU_WAIT_SHOT;
+    }
+}
+
+}  // namespace
+
+void cpu_Step(PlayerField* field)
+{
+    const CpuStrength* strength = StrengthOf(field->cpu_level);
+    if (strength == nullptr) {
+        return;
+    }
+    // A penalty bubble waiting in the launcher goes first and takes the whole call.
+    if (field->penalty_left > 0 && field->shot_flying == 0) {
+        LaunchPenaltyBubble(field);
+        return;
+    }
+    switch (field->cpu_state) {
+    case CPU_START_TURN:
+        StartTurn(field, strength);
+        // The sweep begins in the same call.
+        Sweep(field, strength);
+        break;
+    case CPU_SWEEP:
+        Sweep(field, strength);
+        break;
+    case CPU_AIM_AND_FIRE:
+        AimAndFire(field);
+        break;
+    case CPU_WAIT_SHOT:
+        if (field->shot_flying == 0) {
+            field->cpu_state = CPU_START_TURN;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
+{
+    // Field-relative top-left corner of the bubble.
+    double x = field->shot_x - field->field_left;
+    double y = field->shot_y - field->field_top;
+    double a = angle;
+    for (int steps = 1; steps <= CPU_MAX_PATH_STEPS; steps++) {
+        x = x + CPU_PATH_STEP * std::cos(a * DEG_TO_RAD);
+        y = y - CPU_PATH_STEP * std::sin(a * DEG_TO_RAD);
+
+        // At a wall, move the bubble back along its path to where it met the wall, then mirror.
+        if (x < 0) {
+            double t = x;
+            x = 0;
+            y = y + std::sin(a * DEG_TO_RAD) * (t / std::cos(a * DEG_TO_RAD));
+            a = MIRROR_ANGLE - a;
+        }
+        if (x + BUBBLE_SIZE > field_width) {
+            double t = x + BUBBLE_SIZE - field_width;
+            x = field_width - BUBBLE_SIZE;
+            y = y + std::sin(a * DEG_TO_RAD) * (t / std::cos(a * DEG_TO_RAD));
+            a = MIRROR_ANGLE - a;
+        }
+
+        // The cell under the bubble's centre.
+        int row = static_cast<int>((y + BUBBLE_SIZE / 2) * ROW_FACTOR);
+        int odd = (field->row_parity + row) % 2;
+        int column = static_cast<int>((x + BUBBLE_SIZE / 2 - (BUBBLE_SIZE / 2) * odd) * COLUMN_FACTOR);
+        if (column > column_count - odd - 1) {
+            column = column_count - odd - 1;
+        }
+
+        // The ceiling first, then the resting bubbles around that cell.
+        if (y <= 0 || ShotHitsGrid(field, x + BUBBLE_SIZE / 2, y + BUBBLE_SIZE / 2, column, row)) {
+            landing->column = column;
+            landing->row = row;
+            return steps;
+        }
+    }
+    return 0;
+}
+
+int cpu_CountNeighbourColours(const PlayerField* field, int column, int row)
+{
+    int counts[COLOUR_COUNT] = {};
+    for (int which = 0; which < NEIGHBOUR_COUNT; which++) {
+        CellRef neighbour = field_Neighbour(field, column, row, which);
+        if (!IsCellColoured(field, neighbour.column, neighbour.row)) {
+            continue;
+        }
+        int value = field->grid[neighbour.column][neighbour.row];
+        if (value >= 0 && value < COLOUR_COUNT) {
+            counts[value]++;
+        }
+    }
+    int largest = 0;
+    for (int colour = 0; colour < COLOUR_COUNT; colour++) {
+        if (counts[colour] > largest) {
+            largest = counts[colour];
+        }
+    }
+    return largest;
+}
+
+// Rules in the order they are tried; the first that applies decides. A larger group always wins;
+// among equal groups of 3 or more the neighbour score decides before the row; a shorter path
+// breaks the last tie, and on a complete tie the earlier angle stays.
+void cpu_RateLanding(PlayerField* field, int column, int row, int steps)
+{
+    // The group a bubble of shot_colour would join there, the landing cell included.
+    field->group_count = 0;
+    field->cpu_group_at_ceiling = 0;
+    FindGroupForCpu(field, column, row, 1);
+    int n = field->group_count;
+    int nb = cpu_CountNeighbourColours(field, column, row);
+
+    int take = 0;
+    if ((n == 1 && row <= CPU_HIGH_ROWS_LAST) ||
+        (n == 2 && row <= CPU_HIGH_ROWS_LAST && field->cpu_group_at_ceiling == 0)) {
+        // A small group high up: the nearer row 1 the better, rows 0 and 2 next, and so on.
+        int key = utils_AbsInt(row - CPU_BEST_SMALL_ROW);
+        if (n > field->cpu_best_group) {
+            take = 1;
+            field->cpu_best_group = n;
+            field->cpu_best_height = key;
+            field->cpu_best_neighbours = nb;
+        } else if (n == field->cpu_best_group && nb > field->cpu_best_neighbours) {
+            take = 1;
+            field->cpu_best_neighbours = nb;
+            field->cpu_best_height = key;
+        } else if (n == field->cpu_best_group && nb == field->cpu_best_neighbours &&
+                   key < field->cpu_best_height) {
+            take = 1;
+            field->cpu_best_height = key;
+        } else if (n == field->cpu_best_group && nb == field->cpu_best_neighbours &&
+                   key == field->cpu_best_height && steps < field->cpu_best_steps) {
+            take = 1;
+        }
+    } else if (n > field->cpu_best_group) {
+        // Every other landing is keyed by its row: higher up is better.
+        if (row <= CPU_SMALL_GROUP_LAST_ROW || n >= CPU_POPPING_GROUP) {
+            take = 1;
+            field->cpu_best_group = n;
+            field->cpu_best_height = row;
+            field->cpu_best_neighbours = nb;
+        }
+    } else if (n == field->cpu_best_group && n >= CPU_POPPING_GROUP) {
+        if (nb > field->cpu_best_neighbours) {
+            take = 1;
+            field->cpu_best_neighbours = nb;
+            field->cpu_best_height = row;
+        } else if (nb == field->cpu_best_neighbours && row < field->cpu_best_height) {
+            take = 1;
+            field->cpu_best_height = row;
+        } else if (nb == field->cpu_best_neighbours && row == field->cpu_best_height &&
+                   steps < field->cpu_best_steps) {
+            take = 1;
+        }
+    } else if (n == field->cpu_best_group) {
+        if (row < field->cpu_best_height) {
+            take = 1;
+            field->cpu_best_height = row;
+            field->cpu_best_neighbours = nb;
+        } else if (row == field->cpu_best_height && nb > field->cpu_best_neighbours) {
+            take = 1;
+            field->cpu_best_neighbours = nb;
+        } else if (row == field->cpu_best_height && nb == field->cpu_best_neighbours &&
+                   steps < field->cpu_best_steps) {
+            take = 1;
+        }
+    }
+
+    if (take) {
+        field->cpu_aim = field->cpu_scan_angle;
+        field->cpu_best_steps = steps;
+    }
+}
