@@ -1,0 +1,484 @@
+// Main menu: page navigation, START and fire latches, hover zones, the join page's address entry and
+// the network errors, driven pass by pass from a scripted pad.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "battle/match.h"
+#include "board/field.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "display/text.h"
+#include "frame/frame.h"
+#include "frame/timer.h"
+#include "input/pad.h"
+#include "menu/menu.h"
+#include "testkit.h"
+
+namespace {
+
+Uint8 held[PAD_BUTTON_COUNT];
+int pad_reads = 0;
+
+void HeldButtons(Uint8 buttons[PAD_BUTTON_COUNT])
+{
+    pad_reads++;
+    std::memcpy(buttons, held, sizeof held);
+}
+
+// Centre of a 150-wide button whose corner is (x, y).
+constexpr int Mid(int corner) { return corner + 75; }
+
+// The text queued in the fill queue in one colour and size along one line, read back from the glyph
+// cells: a skipped cell reads as a space.
+std::string QueuedText(int colour, int size, int y)
+{
+    int width = 16 << size;
+    SDL_Surface* sheet = font_sheets[size * FONT_COLOUR_COUNT + colour];
+    std::vector<std::pair<int, int>> glyphs;  // x, code
+    for (int i = 0; i < fill_count; i++) {
+        const FillRecord& r = fill_queue[i];
+        if (r.surface == sheet && r.dst.y == y) {
+            glyphs.emplace_back(r.dst.x, r.src.x / width + 1);
+        }
+    }
+    std::sort(glyphs.begin(), glyphs.end());
+    std::string text;
+    for (size_t i = 0; i < glyphs.size(); i++) {
+        if (i > 0) {
+            text.append((glyphs[i].first - glyphs[i - 1].first) / width - 1, ' ');
+        }
+        int code = glyphs[i].second;
+        if (code >= GLYPH_A && code < GLYPH_A + 26) {
+            text += static_cast<char>('A' + code - GLYPH_A);
+        } else if (code >= GLYPH_DIGIT_0 && code < GLYPH_DIGIT_0 + 10) {
+            text += static_cast<char>('0' + code - GLYPH_DIGIT_0);
+        } else {
+            const char* marks = "?)(/?.:!-";
+            text += code >= 37 && code <= 45 ? marks[code - 37] : '#';
+        }
+    }
+    return text;
+}
+
+int QueuedAt(SDL_Surface* surface, int x, int y)
+{
+    for (int i = 0; i < fill_count; i++) {
+        if (fill_queue[i].surface == surface && fill_queue[i].dst.x == x && fill_queue[i].dst.y == y) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+class MenuTest : public ::testing::Test {
+protected:
+    MenuState state{};
+
+    void SetUp() override
+    {
+        testkit_StartDisplay();
+        display_present = 0;
+        timer_UseControlledClock(1000);
+        std::memset(held, 0, sizeof held);
+        std::memset(KeyState, 0, sizeof KeyState);
+        pad_reads = 0;
+        pad_script = HeldButtons;
+        pointer_x = 0;
+        pointer_y = 0;
+        menu_page = PAGE_MAIN;
+        quit_game = 0;
+        game_mode = -1;
+        menu_Enter(&state);
+    }
+
+    void TearDown() override
+    {
+        pad_script = nullptr;
+        timer_UseRealClock();
+        display_present = 1;
+        quit_game = 0;
+        testkit_ClearQueues();
+    }
+
+    void Pass(int count = 1)
+    {
+        for (int i = 0; i < count; i++) {
+            menu_RunPass(&state);
+        }
+    }
+
+    // Points at (x, y), lets one pass see fire released, then fires for one pass and lets go.
+    void FireAt(int x, int y)
+    {
+        pointer_x = x;
+        pointer_y = y;
+        Pass();
+        held[PAD_B] = 1;
+        Pass();
+        held[PAD_B] = 0;
+    }
+
+    // Holds START for one pass, then releases it.
+    void PressStart()
+    {
+        held[PAD_START] = 1;
+        Pass();
+        held[PAD_START] = 0;
+    }
+
+    // Presses an address key for one pass (the pad never writes these entries, so the test does).
+    void TypeKey(SDLKey key)
+    {
+        KeyState[key] = 1;
+        Pass();
+        KeyState[key] = 0;
+        Pass();
+    }
+
+    void OpenJoinPage()
+    {
+        FireAt(Mid(340), Mid(165));  // MULTIPLAYER
+        FireAt(Mid(340), Mid(165));  // LAN/NET BATTLE
+        FireAt(Mid(150), Mid(165));  // JOIN SERVER
+        ASSERT_EQ(menu_page, PAGE_JOIN);
+        Pass();
+    }
+
+    std::string Hint() { return QueuedText(FONT_ROSE, FONT_SMALL, 408); }
+    std::string RedText(int y) { return QueuedText(FONT_ROUGE, FONT_SMALL, y); }
+};
+
+struct Choice {
+    const char* name;
+    std::vector<std::pair<int, int>> clicks;  // pointer positions fired at, from the main page
+    int page;                                 // the page the menu ends on
+    int done;
+    int mode;
+    int player1_level, player2_level;
+};
+
+TEST_F(MenuTest, EveryButtonLeadsWhereItSays)
+{
+    const int left = Mid(50), middle = Mid(245), right = Mid(440), y = Mid(165);
+    const std::pair<int, int> single{Mid(150), y}, multi{Mid(340), y}, x_button{20, 440};
+    const Choice choices[] = {
+        {"classic adventure", {single, {left, y}}, PAGE_SINGLE, 1, MODE_SOLO, 0, 0},
+        {"cpu vs cpu", {single, {right, y}}, PAGE_SINGLE, 1, MODE_CPU_VERSUS_CPU, 4, 4},
+        {"easy", {single, {middle, y}, {left, y}}, PAGE_VS_CPU, 1, MODE_VERSUS_CPU, 0, 1},
+        {"medium", {single, {middle, y}, {middle, y}}, PAGE_VS_CPU, 1, MODE_VERSUS_CPU, 0, 2},
+        {"crazy", {single, {middle, y}, {right, y}}, PAGE_VS_CPU, 1, MODE_VERSUS_CPU, 0, 3},
+        {"local battle", {multi, {Mid(150), y}}, PAGE_MULTI, 1, MODE_TWO_PLAYERS, 0, 0},
+        {"back from cpu strength", {single, {middle, y}, x_button}, PAGE_SINGLE, 0, MODE_SOLO, 9, 9},
+        {"back from single", {single, x_button}, PAGE_MAIN, 0, MODE_SOLO, 9, 9},
+        {"back from network", {multi, {Mid(340), y}, x_button}, PAGE_MULTI, 0, MODE_SOLO, 9, 9},
+        {"back from join", {multi, {Mid(340), y}, {Mid(150), y}, x_button}, PAGE_NETWORK, 0, MODE_SOLO, 9, 9},
+        {"between the buttons", {single, {220, y}}, PAGE_SINGLE, 0, MODE_SOLO, 9, 9},
+    };
+    for (const Choice& choice : choices) {
+        SCOPED_TRACE(choice.name);
+        menu_page = PAGE_MAIN;
+        state = MenuState{};
+        menu_Enter(&state);
+        player1_field.cpu_level = 9;
+        player2_field.cpu_level = 9;
+        for (auto [x, y_at] : choice.clicks) {
+            FireAt(x, y_at);
+        }
+        EXPECT_EQ(menu_page, choice.page);
+        EXPECT_EQ(state.done, choice.done);
+        EXPECT_EQ(game_mode, choice.mode);
+        EXPECT_EQ(player1_field.cpu_level, choice.player1_level);
+        EXPECT_EQ(player2_field.cpu_level, choice.player2_level);
+        EXPECT_EQ(quit_game, 0);
+    }
+}
+
+TEST_F(MenuTest, QuitsFromTheMainPageByXOrStart)
+{
+    FireAt(20, 440);
+    EXPECT_EQ(quit_game, 1);
+
+    quit_game = 0;
+    state = MenuState{};
+    Pass();
+    PressStart();
+    EXPECT_EQ(quit_game, 1);
+}
+
+TEST_F(MenuTest, StartHeldOnEntryDoesNotQuit)
+{
+    // START held from the first pad read, then released, then pressed again.
+    pad_script = [](Uint8 buttons[PAD_BUTTON_COUNT]) {
+        pad_reads++;
+        buttons[PAD_START] = pad_reads <= 40 || pad_reads > 80;
+    };
+    MainMenu();
+    EXPECT_EQ(quit_game, 1);
+    EXPECT_GT(pad_reads, 80);
+}
+
+TEST_F(MenuTest, MainMenuReturnsOnceAGameIsChosen)
+{
+    // A player who points at SINGLE PLAYER, then CLASSIC ADVENTURE, tapping fire now and then.
+    pad_script = [](Uint8 buttons[PAD_BUTTON_COUNT]) {
+        pad_reads++;
+        pointer_x = menu_page == PAGE_MAIN ? Mid(150) : Mid(50);
+        pointer_y = Mid(165);
+        buttons[PAD_B] = pad_reads % 16 >= 8;
+        if (pad_reads > 100000) {
+            quit_game = 1;  // lost in the menu: stop and fail below
+        }
+    };
+    MainMenu();
+    EXPECT_EQ(quit_game, 0);
+    EXPECT_EQ(game_mode, MODE_SOLO);
+    EXPECT_EQ(menu_page, PAGE_SINGLE);  // the menu reopens where the game was chosen
+}
+
+TEST_F(MenuTest, StartGoesBackOnceSeenReleased)
+{
+    const std::pair<int, int> parents[] = {
+        {PAGE_SINGLE, PAGE_MAIN}, {PAGE_MULTI, PAGE_MAIN}, {PAGE_VS_CPU, PAGE_SINGLE}, {PAGE_NETWORK, PAGE_MULTI}};
+    for (auto [page, parent] : parents) {
+        SCOPED_TRACE(page);
+        menu_page = page;
+        state = MenuState{};
+        held[PAD_START] = 1;
+        Pass(3);
+        EXPECT_EQ(menu_page, page);
+        held[PAD_START] = 0;
+        Pass();
+        PressStart();
+        EXPECT_EQ(menu_page, parent);
+        EXPECT_EQ(state.menu_deja_affiche, 0);  // the parent is drawn afresh
+    }
+}
+
+TEST_F(MenuTest, JoinPageLeavesOnStartAtOnceAndTheNetworkPageWaits)
+{
+    menu_page = PAGE_JOIN;
+    held[PAD_START] = 1;
+    Pass();
+    EXPECT_EQ(menu_page, PAGE_NETWORK);
+    Pass(3);
+    EXPECT_EQ(menu_page, PAGE_NETWORK);
+    held[PAD_START] = 0;
+    Pass();
+    PressStart();
+    EXPECT_EQ(menu_page, PAGE_MULTI);
+}
+
+TEST_F(MenuTest, FireHeldAcrossAPageChangeWaitsForARelease)
+{
+    // PLAYER VS CPU on the one-player page lies under SINGLE PLAYER of the main page.
+    pointer_x = 260;
+    pointer_y = 200;
+    Pass();
+    held[PAD_B] = 1;
+    Pass();
+    ASSERT_EQ(menu_page, PAGE_SINGLE);
+    Pass(5);
+    EXPECT_EQ(menu_page, PAGE_SINGLE);
+    held[PAD_B] = 0;
+    Pass();
+    held[PAD_B] = 1;
+    Pass();
+    EXPECT_EQ(menu_page, PAGE_VS_CPU);
+}
+
+TEST_F(MenuTest, HoverZonesReachFurtherDownOnTheSinglePlayerPage)
+{
+    struct Case {
+        int page, x, y;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {PAGE_SINGLE, 60, 340, "CLASSIC ADVENTURE"}, {PAGE_SINGLE, 589, 344, "CPU VS CPU"},
+        {PAGE_SINGLE, 60, 345, ""},                  {PAGE_SINGLE, 245, 165, "PLAYER VS CPU"},
+        {PAGE_VS_CPU, 60, 314, "EASY"},              {PAGE_VS_CPU, 60, 315, ""},
+        {PAGE_VS_CPU, 60, 340, ""},                  {PAGE_MAIN, 149, 200, ""},
+        {PAGE_MAIN, 299, 314, "SINGLE PLAYER"},      {PAGE_MAIN, 300, 200, ""},
+        {PAGE_MULTI, 489, 165, "LAN/NET BATTLE"},    {PAGE_NETWORK, 340, 164, ""},
+        {PAGE_NETWORK, 415, 314, "HOST SERVER"},     {PAGE_JOIN, 394, 399, "CONNECT"},
+        {PAGE_JOIN, 394, 400, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << " at " << c.x << "," << c.y);
+        menu_page = c.page;
+        state = MenuState{};
+        pointer_x = c.x;
+        pointer_y = c.y;
+        Pass();
+        EXPECT_EQ(Hint(), c.hint);
+    }
+}
+
+TEST_F(MenuTest, ButtonsLightUpAndDimWithTheirHints)
+{
+    pointer_x = Mid(150);
+    pointer_y = Mid(165);
+    Pass();
+    EXPECT_GE(QueuedAt(btn_1joueur_on, 150, 165), 0);
+    EXPECT_EQ(Hint(), "SINGLE PLAYER");
+
+    Pass();  // nothing changed: nothing queued again
+    EXPECT_EQ(QueuedAt(btn_1joueur_on, 150, 165), -1);
+
+    pointer_y = 400;
+    Pass();
+    EXPECT_GE(QueuedAt(btn_1joueur_off, 150, 165), 0);
+    EXPECT_GE(QueuedAt(bg_full_menu, 160, 408), 0);  // the hint line is erased
+
+    // A jump from the X straight onto a button (the mouse can) keeps the button's hint.
+    pointer_x = 20;
+    pointer_y = 440;
+    Pass();
+    EXPECT_EQ(RedText(408), "QUIT GAME!");
+    pointer_x = Mid(340);
+    pointer_y = Mid(165);
+    Pass();
+    int erase = QueuedAt(bg_full_menu, 160, 408);
+    int hint = QueuedAt(font_sheets[FONT_ROSE], 230, 408);
+    ASSERT_GE(erase, 0);
+    ASSERT_GE(hint, 0);
+    EXPECT_LT(erase, hint);
+    EXPECT_EQ(Hint(), "MULTIPLAYER");
+}
+
+TEST_F(MenuTest, FirstPassDrawsThePageWithTheXAlreadyLitUnderThePointer)
+{
+    pointer_x = 49;
+    pointer_y = 469;
+    Pass();
+    EXPECT_EQ(fill_queue[0].surface, bg_full_menu);
+    EXPECT_GE(QueuedAt(btn_1joueur_off, 150, 165), 0);
+    EXPECT_GE(QueuedAt(btn_multi_off, 340, 165), 0);
+    EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 440), "ZORBIX 0.9.1");
+    int dim_x = QueuedAt(font_sheets[FONT_MEDIUM * FONT_COLOUR_COUNT + FONT_BLEU], 10, 410);
+    int lit_x = QueuedAt(font_sheets[FONT_MEDIUM * FONT_COLOUR_COUNT + FONT_ROUGE], 10, 410);
+    ASSERT_GE(dim_x, 0);
+    EXPECT_GT(lit_x, dim_x);
+    EXPECT_EQ(RedText(408), "QUIT GAME!");
+}
+
+TEST_F(MenuTest, JoinPageDrawsItsAddressPanel)
+{
+    OpenJoinPage();
+    EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 200), "SERVER IP :");
+    EXPECT_GE(QueuedAt(ip_fond, 200, 200), 0);
+    EXPECT_GE(QueuedAt(btn_connect_off, 245, 250), 0);
+}
+
+TEST_F(MenuTest, ConnectWithoutAddressShowsItsErrorThenRedrawsTheJoinPage)
+{
+    OpenJoinPage();
+    Uint32 before = timer_GetTicks();
+    FireAt(Mid(245), Mid(250));
+    EXPECT_EQ(RedText(120), "PLEASE ENTER ADDRESS!");
+    EXPECT_EQ(timer_GetTicks() - before, MENU_ERROR_PAUSE_MS);
+    EXPECT_EQ(menu_page, PAGE_JOIN);
+    EXPECT_EQ(state.done, 0);
+
+    before = timer_GetTicks();
+    Pass();
+    EXPECT_EQ(fill_queue[0].surface, bg_full_menu);  // drawn afresh
+    EXPECT_EQ(timer_GetTicks(), before);
+}
+
+TEST_F(MenuTest, TypedAddressIsRefusedByTheTransportAndCleared)
+{
+    OpenJoinPage();
+    for (SDLKey key : {SDLK_1, SDLK_0, SDLK_PERIOD, SDLK_KP0, SDLK_KP_PERIOD, SDLK_KP0, SDLK_PERIOD, SDLK_7}) {
+        TypeKey(key);
+    }
+    ASSERT_EQ(std::string(state.address, state.address_length), "10.0.0.7");
+    FireAt(Mid(245), Mid(250));
+    EXPECT_STREQ(state.address, "10.0.0.7");
+    EXPECT_EQ(RedText(120), "THE ADDRESS COULD NOT BE RESOLVED!");
+    Pass();
+    EXPECT_EQ(state.address_length, 0);
+    EXPECT_EQ(menu_page, PAGE_JOIN);
+}
+
+TEST_F(MenuTest, TypingPlacesGlyphsAndStopsAtFifteenCharacters)
+{
+    OpenJoinPage();
+    SDL_Surface* red = font_sheets[FONT_SMALL * FONT_COLOUR_COUNT + FONT_ROUGE];
+
+    // Several keys in one pass type in digit order; the keypad and main key of one digit type it once.
+    KeyState[SDLK_3] = KeyState[SDLK_1] = KeyState[SDLK_KP1] = KeyState[SDLK_KP_PERIOD] = 1;
+    Pass();
+    EXPECT_EQ(std::string(state.address, state.address_length), "13.");
+    int one = QueuedAt(red, 200, 200);
+    ASSERT_GE(one, 0);
+    EXPECT_EQ(fill_queue[one].src.x, 416 + 16);
+    int stop = QueuedAt(red, 232, 200);
+    ASSERT_GE(stop, 0);
+    EXPECT_EQ(fill_queue[stop].src.x, 656);
+
+    Pass(3);  // keys still held: typed once only
+    EXPECT_EQ(state.address_length, 3);
+    std::memset(KeyState, 0, sizeof KeyState);
+    Pass();
+
+    for (int i = 0; i < 12; i++) {
+        TypeKey(SDLK_9);
+    }
+    ASSERT_EQ(state.address_length, 15);
+    KeyState[SDLK_9] = 1;
+    Pass();
+    EXPECT_EQ(state.address_length, 15);
+    EXPECT_EQ(QueuedAt(red, 200 + 16 * 15, 200), -1);
+}
+
+TEST_F(MenuTest, BackspaceErasesOneCharacterPerPress)
+{
+    OpenJoinPage();
+
+    // At length 0 Backspace only takes its latch: held on, it does not erase what is typed next.
+    KeyState[SDLK_BACKSPACE] = 1;
+    Pass();
+    EXPECT_EQ(QueuedAt(cache_ip, 200, 200), -1);
+    TypeKey(SDLK_7);
+    EXPECT_EQ(state.address_length, 1);
+
+    KeyState[SDLK_BACKSPACE] = 0;
+    Pass();
+    KeyState[SDLK_BACKSPACE] = 1;
+    Pass();
+    EXPECT_EQ(state.address_length, 0);
+    EXPECT_GE(QueuedAt(cache_ip, 200, 200), 0);
+    Pass();  // still held: nothing more
+    EXPECT_EQ(QueuedAt(cache_ip, 200, 200), -1);
+}
+
+TEST_F(MenuTest, HostPageReportsTheUnresolvedAddressAndFallsBackToTheNetworkPage)
+{
+    FireAt(Mid(340), Mid(165));  // MULTIPLAYER
+    FireAt(Mid(340), Mid(165));  // LAN/NET BATTLE
+    FireAt(Mid(340), Mid(165));  // HOST SERVER
+    ASSERT_EQ(menu_page, PAGE_HOST);
+
+    Uint32 before = timer_GetTicks();
+    Pass();
+    EXPECT_EQ(fill_queue[0].surface, bg_plage_2j);
+    EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 130), "WAITING CLIENT...");
+    EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 170), "(ESCAPE TO CANCEL)");
+    EXPECT_EQ(RedText(120), "THE ADDRESS COULD NOT BE RESOLVED!");
+    EXPECT_EQ(timer_GetTicks() - before, MENU_ERROR_PAUSE_MS);
+    EXPECT_EQ(menu_page, PAGE_NETWORK);
+    EXPECT_EQ(state.done, 0);
+
+    // START right after the error leaves the network page; no further pause follows.
+    before = timer_GetTicks();
+    PressStart();
+    EXPECT_EQ(menu_page, PAGE_MULTI);
+    Pass(3);
+    EXPECT_EQ(timer_GetTicks(), before);
+}
+
+}  // namespace
