@@ -11,6 +11,9 @@ enum GameMode {
     MODE_CPU_VERSUS_CPU = 4
 };
 
+// Mascot states that the end of a battle sets in danger_level; 0 … 3 grade the depth of the bubbles.
+enum { DANGER_WON = 4, DANGER_LOST = 5, DANGER_CLEARED = 6 };
+
 constexpr int FPS_WINDOW_FRAMES = 500;
 constexpr int NO_FPS_MEASURED = -1;
 constexpr int FPS_LOWEST_START = 999999;

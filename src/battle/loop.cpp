@@ -1,0 +1,696 @@
+// The battle loop: one match, battle after battle, frame after frame, with the network steps that a
+// frame adds in a network battle.
+#include "battle/loop.h"
+
+#include <cstdio>
+
+#include "battle/match.h"
+#include "battle/render.h"
+#include "board/field.h"
+#include "board/flight.h"
+#include "board/landing.h"
+#include "board/matching.h"
+#include "board/reload.h"
+#include "cpu/cpu.h"
+#include "display/display.h"
+#include "display/text.h"
+#include "effects/effects.h"
+#include "effects/pix.h"
+#include "frame/frame.h"
+#include "frame/timer.h"
+#include "input/pad.h"
+#include "menu/menu.h"
+#include "net/netgame.h"
+
+FrameHook loop_frame_hook = nullptr;
+
+// Key codes of the key state (the pad's buttons behind them depend on the mode).
+constexpr int KEY_LEAVE = SDLK_ESCAPE;  // START
+constexpr int KEY_FIRE_1 = SDLK_SPACE;
+constexpr int KEY_LEFT_1 = SDLK_LEFT;
+constexpr int KEY_RIGHT_1 = SDLK_RIGHT;
+constexpr int KEY_FIRE_2 = SDLK_KP0;  // two players on one pad only
+constexpr int KEY_LEFT_2 = SDLK_s;
+constexpr int KEY_RIGHT_2 = SDLK_d;
+
+constexpr double MS_TO_TICKS = 1.0 / 30;  // frame_scale counts 30-ms ticks
+constexpr Uint32 NET_END_SCREEN_MS = 5999;
+constexpr Uint32 NET_BOAST_DELAY_MS = 2000;
+
+// A text shown at the end of a battle: x is measured from the left edge of the field it is over.
+struct BattleText {
+    const char* text;
+    int size;
+    int colour;
+    int x_offset;
+    int y;
+};
+
+constexpr int LONG_FIELD_TEXT_SHIFT = 150;  // the solo texts sit further right over a long field
+
+constexpr BattleText ROUND_TEXT = {"ROUND", FONT_MEDIUM, FONT_ORANGE, 40, 140};
+constexpr BattleText CLEAR_TEXT = {"CLEAR!", FONT_MEDIUM, FONT_ORANGE, 35, 210};
+constexpr BattleText LOSE_TEXT = {"YOU LOSE", FONT_MEDIUM, FONT_ORANGE, 0, 200};
+constexpr BattleText WIN_TEXT = {"YOU WIN", FONT_MEDIUM, FONT_ORANGE, 20, 200};
+constexpr BattleText SUPREME_TEXT = {"SUPREME VICTORY!", FONT_SMALL, FONT_ROUGE, 5, 250};
+constexpr BattleText HUMILIATING_TEXT = {"HUMILIATING DEFEAT!", FONT_SMALL, FONT_ROUGE, -15, 250};
+constexpr BattleText DRAW_TEXT = {"DRAW!", FONT_MEDIUM, FONT_ORANGE, 40, 200};
+
+// The network end screen; all its texts are placed from player 1's field, the last two from the screen.
+constexpr BattleText NET_WIN_TEXT = {"YOU WIN!", FONT_LARGE, FONT_ORANGE, 15, 150};
+constexpr BattleText NET_SUPREME_TEXT = {"SUPREME VICTORY!", FONT_MEDIUM, FONT_ROUGE, 15, 250};
+constexpr BattleText NET_LOSE_TEXT = {"YOU LOSE!", FONT_LARGE, FONT_ORANGE, 0, 150};
+constexpr BattleText NET_HUMILIATING_TEXT = {"HUMILIATING DEFEAT!", FONT_MEDIUM, FONT_ROUGE, -15, 250};
+constexpr BattleText NET_DRAW_TEXT = {"DRAW!", FONT_LARGE, FONT_ORANGE, 150, 150};
+constexpr BattleText NET_LEFT_TEXT = {"YOU CHOOSE TO DISCONNECT!", FONT_SMALL, FONT_ROUGE, 100, 200};
+constexpr BattleText NET_PEER_GONE_TEXT = {"THE OTHER PART HAS DISCONNECTED!", FONT_SMALL, FONT_ROUGE, 50, 200};
+
+// State of the match being played; PlayMatch sets it up, the steps of a frame share it.
+static int leave_match;
+static int left_by_player;
+static Uint32 last_ticks;
+static Uint32 decided_ticks;
+static int fps_frames;
+static Uint32 fps_window_start;
+static int fps;
+static int player1_depth;
+static int player2_depth;
+static const Uint8* keys;
+
+static int KeyDown(int key)
+{
+    return keys[key] == 1;
+}
+
+static void ReadKeys()
+{
+    SDL_PumpEvents();
+    keys = GP2X_GetKeyState(nullptr);
+}
+
+static void QueueText(const BattleText& text, int field_left)
+{
+    int count = display_SetText(text.text);
+    display_DrawText(count, text.colour, text.size, field_left + text.x_offset, text.y);
+}
+
+static int EffectsDone(const PlayerField* field)
+{
+    return field->pop_effect_count == 0 && field->fall_effect_count == 0;
+}
+
+// ---- timing and screen ----------------------------------------------------------------------------
+
+static void MeasureFrameTime()
+{
+    Uint32 previous = last_ticks;
+    last_ticks = timer_GetTicks();
+    frame_scale = static_cast<double>(last_ticks - previous) * MS_TO_TICKS;
+}
+
+static void ResetFrameQueues(int keep_fills)
+{
+    if (!keep_fills) {
+        fill_count = 0;
+    }
+    back_fill_count = 0;
+    fill_added_since_mark = 0;
+    transparent_cell_count = 0;
+}
+
+// Patches first, so that no patch covers a picture of the same frame; then one update of the screen.
+static void ComposeScreen()
+{
+    for (int i = 0; i < back_fill_count; i++) {
+        display_DrawBackFill(i);
+    }
+    for (int i = 0; i < fill_count; i++) {
+        display_DrawFill(i);
+    }
+    display_UpdateScreen();
+}
+
+static void MeasureFrameRate()
+{
+    fps_frames += 1;
+    if (fps_frames < FPS_WINDOW_FRAMES) {
+        return;
+    }
+    fps = static_cast<int>(ComputeFrameRate(timer_GetTicks(), fps_window_start));
+    fps_window_start = timer_GetTicks();
+    fps_frames = 0;
+    if (fps < lowest_fps) {
+        lowest_fps = fps;
+    }
+    if (fps > highest_fps) {
+        highest_fps = fps;
+    }
+}
+
+// ---- human control --------------------------------------------------------------------------------
+
+// A latch opens once its key has been seen released: a key held into a battle, or held since the
+// last shot, does nothing until it is pressed again.
+static void LatchOnRelease(int key, int* latch)
+{
+    if (!KeyDown(key)) {
+        *latch = 1;
+    }
+}
+
+// Turning and firing of one human side. With both turn keys down the right turn wins: it comes last.
+static void TurnAndFire(PlayerField* field, int key_left, int key_right, int key_fire)
+{
+    if (KeyDown(key_left) && field->left_latch == 1 && battle_decided == 0) {
+        field->turn_start_angle = field->angle;
+        field->turn_rate = LAUNCHER_TURN_RATE;
+        field->turning = 1;
+    }
+    if (KeyDown(key_right) && field->right_latch == 1 && battle_decided == 0) {
+        field->turn_start_angle = field->angle;
+        field->turn_rate = -LAUNCHER_TURN_RATE;
+        field->turning = 1;
+    }
+    // A loaded launcher fires by itself once the bubble has waited more than AUTO_FIRE_MS.
+    if (field->shot_flying == 0 && battle_decided == 0 && field->penalty_left == 0 &&
+        ((KeyDown(key_fire) && field->fire_latch == 1) ||
+         timer_GetTicks() - static_cast<Uint32>(field->reload_ticks) > AUTO_FIRE_MS)) {
+        field->fire_latch = 0;
+        field->shot_flying = 1;
+        if (game_mode != MODE_SOLO) {
+            field->shot_speed = SHOT_SPEED;
+        }
+        field->shot_angle = field->angle;
+    }
+}
+
+// The next bubble of a penalty volley leaves as soon as the launcher is free. It does not look at
+// battle_decided: a bubble due after the decision is set flying but never moves.
+static void LaunchPenalty(PlayerField* field)
+{
+    if (field->shot_flying != 0 || field->penalty_left <= 0) {
+        return;
+    }
+    const PenaltyEntry* entry = &field->penalty_queue[field->penalty_left - 1];
+    field->shot_flying = 1;
+    field->shot_angle = PENALTY_SHOT_ANGLE;
+    field->shot_speed = PENALTY_SHOT_SPEED;
+    field->shot_colour = entry->colour;
+    field->shot_x = field->field_left + CELL_WIDTH * entry->column;
+}
+
+// Solo, versus CPU and network: player 1 alone on the pad, under the lock the receiver thread uses.
+static void ControlPlayerOne()
+{
+    PlayerField* p1 = &player1_field;
+    LatchOnRelease(KEY_FIRE_1, &p1->fire_latch);
+    LatchOnRelease(KEY_LEFT_1, &p1->left_latch);
+    LatchOnRelease(KEY_RIGHT_1, &p1->right_latch);
+    p1->turning = 0;
+    player2_field.turning = 0;
+    p1->turn_rate = 0;
+    SDL_mutexP(field_mutex);
+    TurnAndFire(p1, KEY_LEFT_1, KEY_RIGHT_1, KEY_FIRE_1);
+    SDL_mutexV(field_mutex);
+    if (game_mode != MODE_SOLO) {
+        LaunchPenalty(p1);
+    }
+}
+
+// Two players on one pad; no lock, as no other thread exists.
+static void ControlTwoPlayers()
+{
+    PlayerField* p1 = &player1_field;
+    PlayerField* p2 = &player2_field;
+    LatchOnRelease(KEY_FIRE_1, &p1->fire_latch);
+    LatchOnRelease(KEY_FIRE_2, &p2->fire_latch);
+    LatchOnRelease(KEY_LEFT_1, &p1->left_latch);
+    LatchOnRelease(KEY_RIGHT_1, &p1->right_latch);
+    LatchOnRelease(KEY_LEFT_2, &p2->left_latch);
+    LatchOnRelease(KEY_RIGHT_2, &p2->right_latch);
+
+    p1->turning = 0;
+    p1->turn_rate = 0;
+    TurnAndFire(p1, KEY_LEFT_1, KEY_RIGHT_1, KEY_FIRE_1);
+    LaunchPenalty(p1);
+
+    p2->turning = 0;
+    p2->turn_rate = 0;
+    TurnAndFire(p2, KEY_LEFT_2, KEY_RIGHT_2, KEY_FIRE_2);
+    LaunchPenalty(p2);
+}
+
+// The CPU sides. The short pause on a battle's first frame is the only one the loop ever makes.
+static void PlayCpuSides()
+{
+    if (game_mode == MODE_VERSUS_CPU) {
+        if (battle_started == 0) {
+            timer_Delay(CPU_FIRST_FRAME_DELAY_MS);
+        }
+        player2_field.turning = 0;
+        if (battle_decided == 0) {
+            cpu_Step(&player2_field);
+        }
+    } else if (game_mode == MODE_CPU_VERSUS_CPU) {
+        if (battle_started == 0) {
+            timer_Delay(CPU_FIRST_FRAME_DELAY_MS);
+        }
+        player1_field.turning = 0;
+        player2_field.turning = 0;
+        if (battle_decided == 0) {
+            cpu_Step(&player1_field);
+        }
+        if (battle_decided == 0) {
+            cpu_Step(&player2_field);
+        }
+    }
+}
+
+// ---- network steps ------------------------------------------------------------------------------
+
+static void EraseMirrorAt(PlayerField* mirror, int x, int y)
+{
+    landing_QueueBackgroundPatch(mirror, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
+    RepaintCellsUnder(mirror, x - mirror->field_left, y - mirror->field_top, BUBBLE_SIZE, BUBBLE_SIZE);
+}
+
+static void QueueMirrorCell(const PlayerField* mirror, int column, int row)
+{
+    landing_QueueBubble(mirror->grid[column][row], field_CellX(mirror, column, row), field_CellY(mirror, row));
+}
+
+// A received row cell is a colour or empty; anything else from the peer is taken as empty.
+static int RowCell(int value)
+{
+    return (value >= 0 && value < COLOUR_COUNT) ? value : CELL_EMPTY;
+}
+
+// The peer's field pushed a row after this shot: the mirror does the same with the row it received.
+// Should the peer's row be missing, the new top row stays empty rather than reading past the queue.
+static void PushMirrorRow(PlayerField* mirror)
+{
+    mirror->shots_since_push = 0;
+    display_DropFillsSinceMark();
+
+    for (int r = 0; r <= GRID_ROWS - 2; r++) {
+        for (int c = 0; c < field_RowCells(mirror, r); c++) {
+            if (mirror->grid[c][r] != CELL_EMPTY) {
+                landing_QueueBackgroundPatch(mirror, field_CellX(mirror, c, r), field_CellY(mirror, r),
+                                             BUBBLE_SIZE, BUBBLE_SIZE);
+            }
+        }
+    }
+    for (int r = GRID_ROWS - 2; r >= 0; r--) {
+        const int cells = field_RowCells(mirror, r);
+        for (int c = 0; c < cells; c++) {
+            if (mirror->grid[c][r] != CELL_EMPTY) {
+                mirror->grid[c][r + 1] = mirror->grid[c][r];
+            }
+        }
+        for (int c = 0; c < cells; c++) {
+            mirror->grid[c][r] = CELL_EMPTY;
+        }
+    }
+    mirror->row_parity = (mirror->row_parity + 1) % 2;
+    const int waiting = net_in_rows_count > 0;
+    for (int c = 0; c < field_RowCells(mirror, 0); c++) {
+        mirror->grid[c][0] = waiting ? RowCell(net_in_rows[c][0]) : CELL_EMPTY;
+    }
+    for (int r = 0; r < GRID_ROWS; r++) {
+        for (int c = 0; c < field_RowCells(mirror, r); c++) {
+            if (mirror->grid[c][r] != CELL_EMPTY) {
+                QueueMirrorCell(mirror, c, r);
+            }
+        }
+    }
+    if (waiting) {
+        net_in_rows_count -= 1;
+        for (int q = 0; q < net_in_rows_count; q++) {
+            for (int c = 0; c < NET_ROW_COLUMNS; c++) {
+                net_in_rows[c][q] = net_in_rows[c][q + 1];
+            }
+        }
+    }
+}
+
+static int EventInRange(const NetEvent& e)
+{
+    return e.column >= 0 && e.column < GRID_COLUMNS && e.row >= 0 && e.row < GRID_ROWS && e.colour >= 0 &&
+           e.colour < COLOUR_COUNT;
+}
+
+// The mirror's mascot follows the depth of its bubbles; beyond the bands it keeps its state.
+static void GradeMirror(PlayerField* mirror)
+{
+    int depth = reload_Depth(mirror);
+    if (depth >= -1 && depth <= 11) {
+        mirror->danger_level = reload_DangerBand(depth);
+    }
+}
+
+// One event the peer reported, replayed on the mirror. An event whose cell or colour lies outside
+// the grid is dropped unseen.
+static void ReplayEvent(PlayerField* mirror, const NetEvent& e)
+{
+    mirror->grid[e.column][e.row] = e.colour;
+    mirror->removed_count = 0;
+    int popped = 0;
+    if (e.kind == NET_EVENT_SHOT) {
+        popped = PopGroupOfColour(mirror, e.column, e.row, e.colour);
+    }
+    EraseMirrorAt(mirror, static_cast<int>(mirror->prev_shot_x), static_cast<int>(mirror->prev_shot_y));
+    if (e.kind == NET_EVENT_PENALTY) {
+        net_sent_penalty -= 1;
+    }
+    if (popped == 0) {
+        QueueMirrorCell(mirror, e.column, e.row);
+    }
+    if (e.kind == NET_EVENT_SHOT) {
+        mirror->shots_since_push += 1;
+    }
+    if (mirror->shots_since_push == DUEL_SHOTS_PER_PUSH) {
+        PushMirrorRow(mirror);
+    }
+}
+
+// Frame step of a network battle: at most one received event per frame, oldest first.
+static void ApplyReceivedEvent()
+{
+    PlayerField* mirror = &player2_field;
+    SDL_mutexP(field_mutex);
+    if (net_in_count > 0) {
+        display_SetFillMark();
+        NetEvent e = net_in_events[0];
+        if (EventInRange(e)) {
+            ReplayEvent(mirror, e);
+        }
+        net_in_count -= 1;
+        for (int i = 0; i < net_in_count; i++) {
+            net_in_events[i] = net_in_events[i + 1];
+        }
+        mirror->shot_x = mirror->field_left + field_width / 2 - 16;
+        mirror->prev_shot_x = mirror->shot_x;
+        mirror->shot_y = LOADED_SHOT_Y;
+        mirror->prev_shot_y = LOADED_SHOT_Y;
+        GradeMirror(mirror);
+    }
+    SDL_mutexV(field_mutex);
+}
+
+// A network battle ends once the peer has finished its side and every event it sent has been shown.
+static void NetworkEndTest()
+{
+    PlayerField* p1 = &player1_field;
+    SDL_mutexP(field_mutex);
+    if (p1->lost == 1) {
+        net_local_lost = 1;
+        battle_decided = 1;
+        if (net_peer_state == NET_STATE_OVER && net_in_count == 0) {
+            battle_over = 1;
+            if (net_peer_lost == 0) {
+                player2_field.battles_won += 1;
+            } else {
+                std::printf("\xe9galit\xe9 ! Moi qui le dit\n");
+            }
+        }
+    }
+    if (net_peer_lost == 1) {
+        battle_decided = 1;
+        if (net_peer_state == NET_STATE_OVER && net_in_count == 0) {
+            battle_over = 1;
+            if (p1->lost == 0) {
+                p1->battles_won += 1;
+            } else {
+                std::printf("\xe9galit\xe9 ! Opponent qui le dit\n");
+            }
+        }
+    }
+    if (net_peer_state == NET_STATE_LEFT) {
+        leave_match = 1;
+    }
+    SDL_mutexV(field_mutex);
+}
+
+static void QueueNetworkEndTexts(Uint32 shown_ms)
+{
+    PlayerField* p1 = &player1_field;
+    PlayerField* p2 = &player2_field;
+    const int boast = shown_ms > NET_BOAST_DELAY_MS;
+    if (net_local_state != NET_STATE_OVER) {
+        QueueText(left_by_player == 1 ? NET_LEFT_TEXT : NET_PEER_GONE_TEXT, 0);
+        return;
+    }
+    if (net_peer_lost == 1 && p1->lost == 0) {
+        p1->danger_level = DANGER_WON;
+        p2->danger_level = DANGER_LOST;
+        QueueText(NET_WIN_TEXT, p1->field_left);
+        if (player1_depth <= SUPREME_DEPTH && boast) {
+            QueueText(NET_SUPREME_TEXT, p1->field_left);
+        }
+    }
+    if (net_peer_lost == 0 && p1->lost == 1) {
+        p2->danger_level = DANGER_WON;
+        p1->danger_level = DANGER_LOST;
+        QueueText(NET_LOSE_TEXT, p1->field_left);
+        if (player2_depth <= SUPREME_DEPTH && boast) {
+            QueueText(NET_HUMILIATING_TEXT, p1->field_left);
+        }
+    }
+    if (net_peer_lost == 1 && p1->lost == 1) {
+        p1->danger_level = DANGER_LOST;
+        p2->danger_level = DANGER_LOST;
+        QueueText(NET_DRAW_TEXT, p1->field_left);
+    }
+}
+
+// After the frames of every network battle: the receiver thread is joined, then the outcome stays on
+// screen for six seconds, or until START is pressed again by a player who has left.
+static void EndNetworkBattle()
+{
+    PlayerField* p1 = &player1_field;
+    PlayerField* p2 = &player2_field;
+    if (net_thread != nullptr) {
+        SDL_WaitThread(net_thread, nullptr);
+        net_thread = nullptr;
+    }
+    int start_released = 0;
+    int leave_screen = 0;
+    const Uint32 end_ticks = timer_GetTicks();
+    last_ticks = end_ticks;
+    player1_depth = reload_Depth(p1);
+    player2_depth = reload_Depth(p2);
+
+    while (leave_screen == 0 && timer_GetTicks() - end_ticks <= NET_END_SCREEN_MS) {
+        MeasureFrameTime();
+        ResetFrameQueues(0);
+        ReadKeys();
+        if (!KeyDown(KEY_LEAVE)) {
+            start_released = 1;
+        }
+        if (KeyDown(KEY_LEAVE) && start_released == 1 && net_local_state == NET_STATE_LEFT) {
+            leave_screen = 1;
+        }
+        effects_UpdateFalls(p1);
+        effects_UpdatePops(p1);
+        effects_UpdateFalls(p2);
+        effects_UpdatePops(p2);
+        pix_AnimatePix(p1);
+        pix_AnimatePix(p2);
+        DrawPlayerField(p1);
+        DrawPlayerField(p2);
+        QueueNetworkEndTexts(timer_GetTicks() - end_ticks);
+        ComposeScreen();
+        if (loop_frame_hook != nullptr) {
+            loop_frame_hook();
+        }
+    }
+    menu_page = PAGE_NETWORK;
+}
+
+// ---- end of a battle ----------------------------------------------------------------------------
+
+static void EndSolo()
+{
+    PlayerField* p1 = &player1_field;
+    if (p1->cleared == 1) {
+        battle_decided = 1;
+        p1->danger_level = DANGER_CLEARED;
+        const int shift = (column_count == LONG_COLUMNS) ? LONG_FIELD_TEXT_SHIFT : 0;
+        QueueText(ROUND_TEXT, p1->field_left + shift);
+        QueueText(CLEAR_TEXT, p1->field_left + shift);
+        if (EffectsDone(p1) && timer_GetTicks() - decided_ticks > SOLO_END_DELAY_MS) {
+            battle_over = 1;
+        }
+    }
+    if (p1->lost == 1) {
+        battle_decided = 1;
+        p1->danger_level = DANGER_LOST;
+        if (EffectsDone(p1) && timer_GetTicks() - decided_ticks > SOLO_END_DELAY_MS) {
+            leave_match = 1;
+        }
+    }
+}
+
+// The texts over a lost duel field; the other side won unless it lost in the same frame.
+static void ShowDuelOutcome(const PlayerField* loser, PlayerField* other, int other_depth)
+{
+    if (other->lost == 0) {
+        QueueText(LOSE_TEXT, loser->field_left);
+        QueueText(WIN_TEXT, other->field_left);
+        other->danger_level = DANGER_WON;
+        if (other_depth <= SUPREME_DEPTH) {
+            QueueText(SUPREME_TEXT, other->field_left);
+            QueueText(HUMILIATING_TEXT, loser->field_left);
+        }
+    } else {
+        QueueText(DRAW_TEXT, loser->field_left);
+    }
+}
+
+// The winner's depth is taken in the first frame of the loss, before anything else can change it.
+static void EndDuel()
+{
+    PlayerField* p1 = &player1_field;
+    PlayerField* p2 = &player2_field;
+    if (p1->lost == 1) {
+        battle_decided = 1;
+        if (p1->danger_level != DANGER_LOST) {
+            player2_depth = reload_Depth(p2);
+        }
+        p1->danger_level = DANGER_LOST;
+        ShowDuelOutcome(p1, p2, player2_depth);
+    }
+    if (p2->lost == 1) {
+        battle_decided = 1;
+        if (p2->danger_level != DANGER_LOST) {
+            player1_depth = reload_Depth(p1);
+        }
+        p2->danger_level = DANGER_LOST;
+        ShowDuelOutcome(p2, p1, player1_depth);
+    }
+    if ((p1->lost == 1 || p2->lost == 1) && timer_GetTicks() - decided_ticks > DUEL_END_DELAY_MS) {
+        if (p1->lost == 0) {
+            p1->battles_won += 1;
+        }
+        if (p2->lost == 0) {
+            p2->battles_won += 1;
+        }
+        battle_over = 1;
+    }
+}
+
+// ---- one frame ----------------------------------------------------------------------------------
+
+static void RunFrame()
+{
+    PlayerField* p1 = &player1_field;
+    PlayerField* p2 = &player2_field;
+    const int solo = (game_mode == MODE_SOLO);
+
+    left_by_player = 0;
+
+    // Timing: no limiter, every motion is scaled by the length of the previous frame.
+    MeasureFrameTime();
+
+    // The first frame of a battle still shows what InitOneBattle queued.
+    ResetFrameQueues(battle_started == 0);
+
+    ReadKeys();
+
+    // Leaving, refused while player 1's loss is on screen.
+    if (KeyDown(KEY_LEAVE) && p1->lost != 1) {
+        leave_match = 1;
+        left_by_player = 1;
+        SDL_mutexP(field_mutex);
+        net_local_state = NET_STATE_LEFT;
+        SDL_mutexV(field_mutex);
+    }
+
+    // Human control.
+    if (game_mode == MODE_TWO_PLAYERS) {
+        ControlTwoPlayers();
+    } else if (game_mode != MODE_CPU_VERSUS_CPU) {
+        ControlPlayerOne();
+    }
+
+    // CPU play.
+    PlayCpuSides();
+
+    // Player 1's launcher and shot.
+    if (battle_decided == 0) {
+        SDL_mutexP(field_mutex);
+        UpdateLauncher(p1);
+        SDL_mutexV(field_mutex);
+    }
+
+    if (game_mode == MODE_NETWORK) {
+        ApplyReceivedEvent();
+    }
+
+    if (aim_guide_on == 1) {
+        DrawAimGuide();
+    }
+
+    // Animations, and player 2's launcher where this machine plays it.
+    effects_UpdateFalls(p1);
+    effects_UpdatePops(p1);
+    if (!solo) {
+        if (game_mode != MODE_NETWORK && battle_decided == 0) {
+            UpdateLauncher(p2);
+        }
+        effects_UpdateFalls(p2);
+        effects_UpdatePops(p2);
+    }
+
+    // Mascots and fields.
+    pix_AnimatePix(p1);
+    if (!solo) {
+        pix_AnimatePix(p2);
+    }
+    DrawPlayerField(p1);
+    if (!solo) {
+        DrawPlayerField(p2);
+    }
+
+    if (battle_decided == 0) {
+        decided_ticks = timer_GetTicks();
+    }
+
+    // End of the battle.
+    if (solo) {
+        EndSolo();
+    } else if (game_mode == MODE_NETWORK) {
+        NetworkEndTest();
+    } else {
+        EndDuel();
+    }
+
+    MeasureFrameRate();
+    ComposeScreen();
+    battle_started = 1;
+    if (loop_frame_hook != nullptr) {
+        loop_frame_hook();
+    }
+}
+
+// Called by the outer loop after the fields were laid out for game_mode; returns when the player
+// leaves with START, when a solo game is lost, or when the network game ends.
+void PlayMatch()
+{
+    leave_match = 0;
+    fps_frames = 0;
+    while (leave_match == 0 && network_ok == 1) {
+        InitOneBattle();
+        battle_over = 0;
+        last_ticks = timer_GetTicks();
+        fps_window_start = last_ticks;
+        fps_frames = 0;
+        battle_decided = 0;
+        while (battle_over == 0 && leave_match == 0 && network_ok == 1) {
+            RunFrame();
+        }
+        if (game_mode == MODE_NETWORK) {
+            EndNetworkBattle();
+        }
+    }
+}

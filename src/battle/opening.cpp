@@ -1,0 +1,113 @@
+// The opening of every two-player battle: the same four random rows on both fields, dealt here or,
+// in a network battle, by the hosting machine and received from it.
+#include "battle/opening.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "battle/match.h"
+#include "board/field.h"
+#include "board/landing.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "frame/frame.h"
+#include "frame/utils.h"
+#include "net/netgame.h"
+#include "net/transport.h"
+
+constexpr uint32_t OPENING_COLOUR_RANGE = 80000;  // (R mod 80000) / 10000 gives colours 0 … 7
+constexpr uint32_t OPENING_COLOUR_STEP = 10000;
+constexpr int OPENING_CELL_BYTES = 4;  // one int32 colour per cell on the wire, native byte order
+
+static int DealColour()
+{
+    return static_cast<int>((utils_GetRandom() % OPENING_COLOUR_RANGE) / OPENING_COLOUR_STEP);
+}
+
+static void SendCell(int32_t colour)
+{
+    if (SDLNet_TCP_Send(&colour, OPENING_CELL_BYTES) < OPENING_CELL_BYTES) {
+        frame_Fatal("Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction SDLNet_TCP_Send(...): "
+                    "Taille retourn\xe9"
+                    "e plus petite que taille voulue. Raison: %s\n",
+                    SDL_GetError());
+    }
+}
+
+// The joiner's copy of one dealt cell. A read may deliver part of the cell; the rest is read until
+// the cell is whole. A colour outside 0 … 7 cannot come from a sound peer and would index past the
+// colour counts and the bubble sheets, so it ends the battle like a failed read.
+[[noreturn]] static void ReceiveFailed()
+{
+    frame_Fatal("Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction SDLNet_TCP_Recv(...): An "
+                "error may have occured, but sometimes you can just ignore it. It may be good to disconnect "
+                "sock because it is likely invalid now\n");
+}
+
+static int ReceiveCell()
+{
+    int32_t colour = 0;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&colour);
+    int received = 0;
+    while (received < OPENING_CELL_BYTES) {
+        int count = SDLNet_TCP_Recv(bytes + received, OPENING_CELL_BYTES - received);
+        if (count <= 0) {
+            ReceiveFailed();
+        }
+        received += count;
+    }
+    if (colour < 0 || colour >= COLOUR_COUNT) {
+        ReceiveFailed();
+    }
+    return colour;
+}
+
+static int NextOpeningColour()
+{
+    if (game_mode != MODE_NETWORK) {
+        return DealColour();
+    }
+    if (is_host == 1) {
+        int colour = DealColour();
+        SendCell(colour);
+        return colour;
+    }
+    return ReceiveCell();
+}
+
+// Both sides get the cell; player 2's bubble is placed with player 1's row parity.
+static void PlaceCell(PlayerField* field, int column, int row, int parity, int colour)
+{
+    field->grid[column][row] = colour;
+    field->colour_count[colour] += 1;
+    landing_QueueBubble(colour, field->field_left + CELL_WIDTH * column + CELL_WIDTH / 2 * ((row + parity) % 2),
+                        field->field_top + ROW_HEIGHT * row);
+}
+
+static void QueuePlayArea(const PlayerField* field)
+{
+    battle_bg_dst_rect.x = static_cast<Sint16>(field->field_left - 5);
+    battle_bg_dst_rect.y = static_cast<Sint16>(field->field_top - 5);
+    display_AddFill(field->field_background, &battle_bg_src_rect, &battle_bg_dst_rect);
+}
+
+// Called by InitOneBattle in every two-player mode, before any receiver thread exists.
+void InitDuelOpening()
+{
+    display_Blit(bg_plage_2j, nullptr, GP2Xscreen, nullptr);
+    display_UpdateScreen();
+
+    QueuePlayArea(&player1_field);
+    QueuePlayArea(&player2_field);
+
+    const int parity = player1_field.row_parity;
+    for (int row = 0; row < OPENING_ROWS; row++) {
+        const int cells = column_count - (row + parity) % 2;
+        for (int column = 0; column < cells; column++) {
+            int colour = NextOpeningColour();
+            PlaceCell(&player1_field, column, row, parity, colour);
+            PlaceCell(&player2_field, column, row, parity, colour);
+        }
+    }
+}
