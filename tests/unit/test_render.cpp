@@ -1,0 +1,598 @@
+// Field rendering: what each frame queues to erase and redraw the moving parts of a field.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/match.h"
+#include "battle/render.h"
+#include "board/landing.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "frame/frame.h"
+#include "frame/timer.h"
+#include "net/netgame.h"
+#include "testkit.h"
+
+namespace {
+
+constexpr int LEFT = 192;  // player 1's field_left in these tests: a short field centred on the screen
+constexpr Uint32 NOW = 10000;
+
+std::vector<FillRecord> Records(const FillRecord* queue, int count, const SDL_Surface* surface)
+{
+    std::vector<FillRecord> found;
+    for (int i = 0; i < count; i++) {
+        if (surface == nullptr || queue[i].surface == surface) {
+            found.push_back(queue[i]);
+        }
+    }
+    return found;
+}
+
+std::vector<FillRecord> Fills(const SDL_Surface* surface = nullptr)
+{
+    return Records(fill_queue, fill_count, surface);
+}
+
+std::vector<FillRecord> BackFills(const SDL_Surface* surface = nullptr)
+{
+    return Records(back_fill_queue, back_fill_count, surface);
+}
+
+bool At(const SDL_Rect& rect, int x, int y)
+{
+    return rect.x == x && rect.y == y;
+}
+
+bool Sized(const SDL_Rect& rect, int w, int h)
+{
+    return rect.w == w && rect.h == h;
+}
+
+class RenderTest : public testing::Test {
+protected:
+    PlayerField* p1 = &player1_field;
+    PlayerField* p2 = &player2_field;
+
+    void SetUp() override
+    {
+        testkit_StartDisplay();
+        timer_UseControlledClock(NOW);
+        testkit_ResetField(p2, 352);
+        testkit_ResetField(p1, LEFT);
+        p1->field_background = bg_playable_1p_court;
+        p2->field_background = bg_playable_1p_court;
+        p2->side = 2;
+        game_mode = MODE_SOLO;
+        aim_guide_on = 0;
+        aim_guide_count = 0;
+        battle_decided = 0;
+        net_started = 0;
+        transparent_cell_count = 0;
+        testkit_ClearQueues();
+    }
+
+    void TearDown() override
+    {
+        timer_UseRealClock();
+    }
+
+    // Logical size of a picture.
+    static int W(const SDL_Surface* s) { return 2 * s->w; }
+    static int H(const SDL_Surface* s) { return 2 * s->h; }
+};
+
+TEST_F(RenderTest, StillLauncherWithoutEffectsQueuesNothing)
+{
+    DrawPlayerField(p1);
+    EXPECT_EQ(fill_count, 0);
+    EXPECT_EQ(back_fill_count, 0);
+
+    game_mode = MODE_TWO_PLAYERS;  // penalty column unchanged, nothing else moving
+    p1->penalty_owed = p1->penalty_shown = 9;
+    DrawPlayerField(p1);
+    EXPECT_EQ(fill_count, 0);
+    EXPECT_EQ(back_fill_count, 0);
+}
+
+TEST_F(RenderTest, TurningErasesThePointerWhereTheTurnBeganAndDrawsItAtTheNewAngle)
+{
+    p1->turning = 1;
+    p1->turn_start_angle = 90.0;
+    p1->angle = 93.0;
+    DrawPlayerField(p1);
+
+    // Pivot (320, 408), radius 40, the picture centred on the point by subtracting its pixel size.
+    // At 90 degrees cos is a hair below zero, so the truncated x is one unit left of the pivot.
+    const int w = rond_angle->w;
+    const int h = rond_angle->h;
+    std::vector<FillRecord> erased = BackFills(bg_playable_1p_court);
+    ASSERT_EQ(erased.size(), 1u);
+    EXPECT_TRUE(At(erased[0].dst, 319 - w, 368 - h));
+    EXPECT_TRUE(At(erased[0].src, 319 - w - LEFT + 5, 368 - h - 35));
+    EXPECT_TRUE(Sized(erased[0].src, W(rond_angle), H(rond_angle)));
+
+    std::vector<FillRecord> drawn = Fills(rond_angle);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_TRUE(At(drawn[0].dst, 317 - w, 368 - h));  // cos 93° × 40 = −2.09, sin 93° × 40 = 39.95
+    EXPECT_TRUE(Sized(drawn[0].src, W(rond_angle), H(rond_angle)));
+}
+
+TEST_F(RenderTest, ErasingRepaintsTheRestingBubblesUnderThePatch)
+{
+    testkit_SetGrid(p1, "--------\n"
+                        " -------\n"
+                        "----5---\n");
+    // The flying shot was drawn last frame over cell (4, 2), whose bubble is at (320, 96).
+    p1->shot_flying = 1;
+    p1->shot_colour = 2;
+    p1->prev_shot_x = 330.7;
+    p1->prev_shot_y = 110.2;
+    p1->shot_x = 330.7;
+    p1->shot_y = 100.9;
+    DrawPlayerField(p1);
+
+    std::vector<FillRecord> patches = BackFills(bg_playable_1p_court);
+    ASSERT_FALSE(patches.empty());
+    EXPECT_TRUE(At(patches[0].dst, 330, 110));
+    EXPECT_TRUE(At(patches[0].src, 330 - LEFT + 5, 110 - 35));
+    EXPECT_TRUE(Sized(patches[0].src, 32, 32));
+
+    // The resting bubble comes back first, then the shot is drawn over it at its new place.
+    std::vector<FillRecord> bubbles = Fills();
+    ASSERT_GE(bubbles.size(), 2u);
+    EXPECT_EQ(bubbles[0].surface, bubble_sheets[5]);
+    EXPECT_TRUE(At(bubbles[0].dst, 320, 96));
+    EXPECT_EQ(bubbles[1].surface, bubble_sheets[2]);
+    EXPECT_TRUE(At(bubbles[1].dst, 330, 100));
+}
+
+TEST_F(RenderTest, FlyingShotSpinsEveryTwentyMillisecondsUntilTheBattleIsDecided)
+{
+    DrawPlayerField(p1);  // loaded: frame 0, next change 20 ms from now
+    p1->shot_flying = 1;
+    p1->shot_colour = 1;
+    struct Step {
+        Uint32 advance;
+        int decided;
+        int frame;
+    };
+    const Step steps[] = {{20, 0, 0}, {1, 0, 1}, {20, 0, 1}, {1, 0, 2}, {100, 1, 2}, {100, 0, 3}};
+    for (const Step& s : steps) {
+        timer_Advance(s.advance);
+        battle_decided = s.decided;
+        testkit_ClearQueues();
+        DrawPlayerField(p1);
+        EXPECT_EQ(p1->shot_frame, s.frame) << "at " << timer_GetTicks();
+        std::vector<FillRecord> shot = Fills(bubble_sheets[1]);
+        ASSERT_EQ(shot.size(), 1u);
+        EXPECT_EQ(shot[0].src.x, 32 * s.frame);
+    }
+
+    // Seventeen is followed by zero.
+    p1->shot_frame = 17;
+    timer_Advance(21);
+    DrawPlayerField(p1);
+    EXPECT_EQ(p1->shot_frame, 0);
+}
+
+TEST_F(RenderTest, PopEffectsAreClippedToThePlayArea)
+{
+    const int bottom = p1->field_bottom;
+    const int right = p1->field_right;
+    struct Case {
+        const char* name;
+        int x, y;                // effect position
+        int sx, sy, sw, sh;      // source inside the sprite
+        int dx, dy;              // destination
+    };
+    const Case cases[] = {
+        {"inside", 250, 200, 0, 0, 32, 32, 250, 200},
+        {"10 left of the area", LEFT - 10, 200, 10, 0, 22, 32, LEFT, 200},
+        {"31 left: one column left", LEFT - 31, 200, 31, 0, 1, 32, LEFT, 200},
+        {"32 left: nothing", LEFT - 32, 200, 0, 0, 0, 32, LEFT, 200},
+        {"above the area", 250, 30, 0, 10, 32, 22, 250, 40},
+        {"wholly above", 250, 8, 0, 0, 32, 0, 250, 40},
+        {"across the right edge", right - 9, 200, 0, 0, 10, 32, right - 9, 200},
+        {"past the right edge", right + 1, 200, 0, 0, 0, 32, right + 1, 200},
+        {"across the bottom", 250, bottom - 4, 0, 0, 32, 5, 250, bottom - 4},
+        {"below the bottom", 250, bottom + 1, 0, 0, 32, 0, 250, bottom + 1},
+        {"top-left corner", LEFT - 5, 36, 5, 4, 27, 28, LEFT, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit_ClearQueues();
+        p1->pop_effect_count = 1;
+        p1->pop_effects[0] = {};
+        p1->pop_effects[0].x = c.x + 0.75;
+        p1->pop_effects[0].y = c.y + 0.75;
+        p1->pop_effects[0].colour = 3;
+        p1->pop_frame = 0;
+        p1->pop_frame_ticks = NOW + 5;  // no spin in this call
+        DrawPopEffects(p1);
+        ASSERT_EQ(fill_count, 1);
+        const FillRecord& r = fill_queue[0];
+        EXPECT_EQ(r.surface, bubble_sheets[3]);
+        EXPECT_TRUE(At(r.src, c.sx, c.sy));
+        EXPECT_TRUE(Sized(r.src, c.sw, c.sh));
+        EXPECT_TRUE(At(r.dst, c.dx, c.dy));
+    }
+    // The shared templates keep their sizes for the next user.
+    EXPECT_TRUE(Sized(bubble_src_rect, 32, 32));
+    EXPECT_EQ(bubble_src_rect.y, 0);
+    EXPECT_TRUE(Sized(bubble_dst_rect, 32, 32));
+}
+
+TEST_F(RenderTest, PopEffectsOfAFieldShareOneFrameAdvancedAtMostEveryTwentyMilliseconds)
+{
+    p1->pop_effect_count = 2;
+    p1->pop_effects[0] = {};
+    p1->pop_effects[0].x = 200;
+    p1->pop_effects[0].y = 100;
+    p1->pop_effects[1] = p1->pop_effects[0];
+    p1->pop_effects[1].x = 300;
+    p1->pop_frame = 4;
+    p1->pop_frame_ticks = NOW - 1;
+
+    DrawPopEffects(p1);
+    ASSERT_EQ(fill_count, 2);
+    EXPECT_EQ(fill_queue[0].src.x, 5 * 32);
+    EXPECT_EQ(fill_queue[1].src.x, 5 * 32);
+
+    timer_Advance(20);  // not yet later than the next change
+    testkit_ClearQueues();
+    DrawPopEffects(p1);
+    EXPECT_EQ(fill_queue[0].src.x, 5 * 32);
+    timer_Advance(1);
+    testkit_ClearQueues();
+    DrawPopEffects(p1);
+    EXPECT_EQ(fill_queue[0].src.x, 6 * 32);
+}
+
+TEST_F(RenderTest, FallingBubbleIsCutAtTheBottomAndNeverSpins)
+{
+    const int bottom = p1->field_bottom;
+    struct Case {
+        int y, h;
+    };
+    const Case cases[] = {{bottom - 40, 32}, {bottom - 31, 32}, {bottom - 30, 31}, {bottom - 20, 21},
+                          {bottom, 1},       {bottom + 1, 0},   {bottom + 500, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "y = bottom " << c.y - bottom);
+        testkit_ClearQueues();
+        p1->fall_effect_count = 1;
+        p1->fall_effects[0] = {};
+        p1->fall_effects[0].x = 256;
+        p1->fall_effects[0].y = c.y + 0.5;
+        p1->fall_effects[0].colour = 6;
+        DrawFallEffects(p1);
+        ASSERT_EQ(fill_count, 1);
+        EXPECT_EQ(fill_queue[0].surface, bubble_sheets[6]);
+        EXPECT_TRUE(At(fill_queue[0].src, 0, 0));
+        EXPECT_TRUE(Sized(fill_queue[0].src, 32, c.h));
+        EXPECT_TRUE(At(fill_queue[0].dst, 256, c.y));
+    }
+    EXPECT_TRUE(Sized(bubble_src_rect, 32, 32));
+    EXPECT_TRUE(Sized(bubble_dst_rect, 32, 32));
+}
+
+TEST_F(RenderTest, RunningEffectsRedrawTheStaticPartsTheyMayCross)
+{
+    p1->ceiling_drops = 2;
+    p1->field_top = 40 + 2 * 28;
+    battle_offset_record = {offset_court, offset_court_full_rect, offset_court_pos_rect};
+    p1->next_colour = 4;
+    p1->shot_colour = 7;
+    p1->fall_effect_count = 1;
+    p1->fall_effects[0] = {};
+    p1->fall_effects[0].x = p1->fall_effects[0].prev_x = 224;
+    p1->fall_effects[0].y = 300;
+    p1->fall_effects[0].prev_y = 290;
+    p1->fall_effects[0].colour = 0;
+
+    DrawPlayerField(p1);
+    const int w = rond_angle->w;
+    const int h = rond_angle->h;
+    EXPECT_EQ(Fills(rond_angle).size(), 1u);
+    EXPECT_TRUE(At(Fills(rond_angle)[0].dst, 319 - w, 368 - h));
+    ASSERT_EQ(Fills(bubble_sheets[4]).size(), 1u);
+    EXPECT_TRUE(At(Fills(bubble_sheets[4])[0].dst, LEFT + 10, 430));
+    ASSERT_EQ(Fills(bubble_sheets[7]).size(), 1u);
+    EXPECT_TRUE(At(Fills(bubble_sheets[7])[0].dst, LEFT + 128 - 16, 392));
+    EXPECT_EQ(Fills(pix_etat[0]).size(), 1u);
+    EXPECT_TRUE(Fills(offset_court).empty()) << "the ceiling band is redrawn only while pops run";
+
+    // A pending volley keeps its own bubble in the launcher: only the waiting bubble is redrawn.
+    p1->penalty_left = 2;
+    p1->pop_effect_count = 1;
+    p1->pop_effects[0] = {};
+    p1->pop_effects[0].x = p1->pop_effects[0].prev_x = 250;
+    p1->pop_effects[0].y = p1->pop_effects[0].prev_y = 250;
+    testkit_ClearQueues();
+    DrawPlayerField(p1);
+    EXPECT_EQ(Fills(bubble_sheets[4]).size(), 1u);
+    EXPECT_TRUE(Fills(bubble_sheets[7]).empty());
+    ASSERT_EQ(Fills(offset_court).size(), 1u);
+    EXPECT_TRUE(At(Fills(offset_court)[0].dst, LEFT, 2 * 28 - 2 * offset_court->h + 40));
+}
+
+TEST_F(RenderTest, MascotIsDrawnWhenDirtyAndThenLeftAlone)
+{
+    p1->pix_dirty = 1;
+    p1->pix_strip = 2;
+    p1->pix_frame = 5;
+    DrawPlayerField(p1);
+
+    const int x = p1->field_right - 75;
+    const int y = p1->field_bottom - 2 * pix_etat[0]->h + 1;
+    std::vector<FillRecord> patch = BackFills(bg_playable_1p_court);
+    ASSERT_EQ(patch.size(), 1u);
+    EXPECT_TRUE(At(patch[0].dst, x, y));
+    EXPECT_TRUE(At(patch[0].src, x - LEFT + 5, y - 35));
+    EXPECT_TRUE(Sized(patch[0].src, 75, 75));
+    std::vector<FillRecord> mascot = Fills(pix_etat[2]);
+    ASSERT_EQ(mascot.size(), 1u);
+    EXPECT_TRUE(At(mascot[0].src, 75 * 5, 0));
+    EXPECT_TRUE(Sized(mascot[0].src, 75, 75));
+    EXPECT_TRUE(At(mascot[0].dst, x, y));
+    EXPECT_EQ(p1->pix_dirty, 0);
+
+    testkit_ClearQueues();
+    DrawPlayerField(p1);
+    EXPECT_EQ(fill_count, 0);
+
+    aim_guide_on = 1;  // the guide may cross it: redrawn every frame
+    testkit_ClearQueues();
+    DrawPlayerField(p1);
+    EXPECT_EQ(Fills(pix_etat[2]).size(), 1u);
+}
+
+TEST_F(RenderTest, PenaltyColumnShowsBigIconsForSevensThenSmallOnes)
+{
+    game_mode = MODE_TWO_PLAYERS;
+    const int big_x = p2->field_left - 2 * malus2->w - 6;
+    const int small_x = p2->field_left - 2 * malus1->w - 6;
+    const int big = H(malus2);
+    const int small = H(malus1);
+
+    p1->penalty_owed = 15;
+    DrawPlayerField(p1);
+    std::vector<FillRecord> drawn = Fills();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0].surface, malus2);
+    EXPECT_TRUE(At(drawn[0].dst, big_x, 400));
+    EXPECT_EQ(drawn[1].surface, malus2);
+    EXPECT_TRUE(At(drawn[1].dst, big_x, 400 - big));
+    EXPECT_EQ(drawn[2].surface, malus1);
+    EXPECT_TRUE(At(drawn[2].dst, small_x, 400 - 2 * big));
+    EXPECT_TRUE(Sized(drawn[0].src, W(malus2), big));
+    EXPECT_EQ(p1->penalty_shown, 15);
+
+    p1->penalty_owed = 6;
+    testkit_ClearQueues();
+    DrawPlayerField(p1);
+    drawn = Fills();
+    ASSERT_EQ(drawn.size(), 9u);
+    const int erased_y[] = {400, 400 - big, 400 - 2 * big};
+    for (int i = 0; i < 3; i++) {
+        SDL_Surface* icon = i < 2 ? malus2 : malus1;
+        EXPECT_EQ(drawn[i].surface, bg_plage_2j);
+        EXPECT_TRUE(At(drawn[i].dst, i < 2 ? big_x : small_x, erased_y[i]));
+        EXPECT_TRUE(At(drawn[i].src, drawn[i].dst.x, drawn[i].dst.y));
+        EXPECT_TRUE(Sized(drawn[i].src, W(icon), H(icon)));
+    }
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(drawn[3 + i].surface, malus1);
+        EXPECT_TRUE(At(drawn[3 + i].dst, small_x, 400 - i * small));
+    }
+
+    // Player 2's column stands right of player 1's field.
+    p2->penalty_owed = 1;
+    testkit_ClearQueues();
+    DrawPlayerField(p2);
+    ASSERT_EQ(Fills(malus1).size(), 1u);
+    EXPECT_TRUE(At(Fills(malus1)[0].dst, p1->field_right + 7, 400));
+}
+
+TEST_F(RenderTest, NoPenaltyColumnInSoloOrOnTheNetworkPlayersOwnSide)
+{
+    for (int mode : {MODE_SOLO, MODE_NETWORK}) {
+        game_mode = mode;
+        p1->penalty_owed = 8;
+        p1->penalty_shown = 0;
+        testkit_ClearQueues();
+        DrawPlayerField(p1);
+        EXPECT_EQ(fill_count, 0) << "mode " << mode;
+        EXPECT_EQ(p1->penalty_shown, 0);
+    }
+}
+
+class AimGuideTest : public RenderTest {
+protected:
+    struct Dot {
+        int x, y;
+    };
+
+    std::vector<Dot> Dots()
+    {
+        std::vector<Dot> dots;
+        for (int i = 0; i < aim_guide_count; i += 2) {
+            dots.push_back({static_cast<int>(aim_guide_points[i]), static_cast<int>(aim_guide_points[i + 1])});
+        }
+        return dots;
+    }
+};
+
+TEST_F(AimGuideTest, StraightUpIsAVerticalLineOfDotsEveryEightUnits)
+{
+    const int w = rond_angle->w;
+    const int h = rond_angle->h;
+    struct Case {
+        const char* grid;
+        int dots;  // the first dot is centred 58 units above the launcher's pivot (y 350)
+    };
+    const Case cases[] = {
+        {"", 38},  // up to a centre 2 units above the top of the field
+        {"--------\n -------\n--------\n -------\n--------\n ---0---\n", 17},  // stops at a centre 26 below (128, 156)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        testkit_SetGrid(p1, c.grid);
+        testkit_ClearQueues();
+        DrawAimGuide();
+        std::vector<Dot> dots = Dots();
+        ASSERT_EQ(static_cast<int>(dots.size()), c.dots);
+        for (int i = 0; i < c.dots; i++) {
+            EXPECT_EQ(dots[i].x, 319 - w) << i;  // cos 90° is a hair below zero
+            EXPECT_EQ(dots[i].y, 350 - 8 * i - h) << i;
+        }
+        ASSERT_EQ(Fills(rond_angle).size(), dots.size());
+        EXPECT_TRUE(At(Fills(rond_angle).back().dst, 319 - w, 350 - 8 * (c.dots - 1) - h));
+        EXPECT_TRUE(Sized(Fills(rond_angle)[0].src, W(rond_angle), H(rond_angle)));
+    }
+}
+
+TEST_F(AimGuideTest, EachFrameErasesTheDotsOfThePreviousOneWithoutRepaintingCells)
+{
+    testkit_SetGrid(p1, "00000000\n");
+    DrawAimGuide();
+    std::vector<Dot> before = Dots();
+    ASSERT_FALSE(before.empty());
+
+    p1->angle = 120.0;
+    testkit_ClearQueues();
+    DrawAimGuide();
+    std::vector<FillRecord> erased = BackFills();
+    ASSERT_EQ(erased.size(), before.size());
+    for (size_t i = 0; i < before.size(); i++) {
+        EXPECT_EQ(erased[i].surface, bg_playable_1p_court);
+        EXPECT_TRUE(At(erased[i].dst, before[i].x, before[i].y));
+        EXPECT_TRUE(At(erased[i].src, before[i].x - LEFT + 5, before[i].y - 35));
+        EXPECT_TRUE(Sized(erased[i].src, W(rond_angle), H(rond_angle)));
+    }
+    EXPECT_TRUE(Fills(bubble_sheets[0]).empty()) << "no resting bubble is queued again";
+}
+
+TEST_F(AimGuideTest, FortyFiveDegreesReflectsAtTheRightWall)
+{
+    const int w = rond_angle->w;
+    const int h = rond_angle->h;
+    p1->angle = 45.0;
+    DrawAimGuide();
+    std::vector<Dot> dots = Dots();
+    ASSERT_GT(dots.size(), 10u);
+
+    // The dots climb to the right up to the wall, where the bubble's edge touches it, then climb to
+    // the left along the mirrored line: x + y is constant before the wall and y − x after it.
+    size_t turn = 0;
+    while (turn + 1 < dots.size() && dots[turn + 1].x > dots[turn].x) {
+        turn++;
+    }
+    ASSERT_GT(turn, 0u);
+    ASSERT_LT(turn + 1, dots.size());
+    EXPECT_EQ(dots[turn].x, LEFT + 256 - 16 - w);
+    const int before = dots[0].x + dots[0].y;
+    const int after = dots[turn].y - dots[turn].x;
+    for (size_t i = 0; i < dots.size(); i++) {
+        SCOPED_TRACE(i);
+        if (i <= turn) {
+            EXPECT_NEAR(dots[i].x + dots[i].y, before, 1);
+        } else {
+            EXPECT_NEAR(dots[i].y - dots[i].x, after, 1);
+            EXPECT_LT(dots[i].x, dots[i - 1].x);
+        }
+        if (i > 0) {
+            EXPECT_LT(dots[i].y, dots[i - 1].y);
+        }
+    }
+    EXPECT_LE(dots.back().y + h - 40 - 16, 0) << "the guide runs to the top of the field";
+}
+
+TEST_F(AimGuideTest, AFullStoreStopsTheGuide)
+{
+    // Level, the path would bounce between the walls for ever: the store ends it.
+    p1->angle = 0.0;
+    DrawAimGuide();
+    EXPECT_EQ(aim_guide_count, AIM_GUIDE_POINTS);
+    const double* last = &aim_guide_points[AIM_GUIDE_POINTS - 2];
+    EXPECT_GE(last[0], LEFT);
+    EXPECT_EQ(last[1], static_cast<int>(40 + 302.0 + 16 - rond_angle->h));
+
+    testkit_ClearQueues();
+    DrawAimGuide();  // the full store is erased and filled again without harm
+    EXPECT_EQ(aim_guide_count, AIM_GUIDE_POINTS);
+    EXPECT_GT(back_fill_count, 0);
+}
+
+class MirrorTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        if (field_mutex == nullptr) {
+            field_mutex = SDL_CreateMutex();
+        }
+        game_mode = MODE_NETWORK;
+        net_started = 1;
+        net_sent_penalty = 0;
+        net_sent_penalty_shown = 0;
+        p2->shot_colour = 5;
+        p2->next_colour = 6;
+    }
+
+    void TearDown() override
+    {
+        net_started = 0;
+        RenderTest::TearDown();
+    }
+};
+
+TEST_F(MirrorTest, PeerShotSpinsOnlyWhileItMoves)
+{
+    DrawPlayerField(p2);  // resting in the launcher
+    EXPECT_EQ(p2->shot_frame, 0);
+
+    p2->shot_y = 380.0;  // the peer's shot moved up
+    timer_Advance(21);
+    DrawPlayerField(p2);
+    EXPECT_EQ(p2->shot_frame, 1);
+    EXPECT_EQ(p2->prev_shot_y, 380.0);
+
+    timer_Advance(21);  // time passes, the shot stands still
+    DrawPlayerField(p2);
+    EXPECT_EQ(p2->shot_frame, 1);
+
+    p2->shot_y = 370.0;
+    timer_Advance(21);
+    testkit_ClearQueues();
+    DrawPlayerField(p2);
+    EXPECT_EQ(p2->shot_frame, 2);
+    std::vector<FillRecord> patch = BackFills(bg_playable_1p_court);
+    ASSERT_FALSE(patch.empty());
+    EXPECT_TRUE(At(patch[0].dst, 352 + 112, 380));
+    ASSERT_EQ(Fills(bubble_sheets[5]).size(), 1u);
+    EXPECT_TRUE(At(Fills(bubble_sheets[5])[0].src, 64, 0));
+    EXPECT_EQ(Fills(bubble_sheets[6]).size(), 1u) << "the waiting bubble";
+    EXPECT_EQ(Fills(rond_angle).size(), 1u);
+    EXPECT_EQ(Fills(pix_etat[0]).size(), 1u);
+}
+
+TEST_F(MirrorTest, DrawsBothPenaltyColumns)
+{
+    p2->penalty_owed = 3;   // the peer's bubbles against player 1
+    net_sent_penalty = 8;   // player 1's bubbles on their way to the peer
+    DrawPlayerField(p2);
+    std::vector<FillRecord> small = Fills(malus1);
+    std::vector<FillRecord> big = Fills(malus2);
+    ASSERT_EQ(small.size(), 4u);
+    ASSERT_EQ(big.size(), 1u);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_TRUE(At(small[i].dst, p1->field_right + 7, 400 - i * H(malus1)));
+    }
+    EXPECT_TRUE(At(big[0].dst, p2->field_left - W(malus2) - 6, 400));
+    EXPECT_TRUE(At(small[3].dst, p2->field_left - W(malus1) - 6, 400 - H(malus2)));
+    EXPECT_EQ(p2->penalty_shown, 3);
+    EXPECT_EQ(net_sent_penalty_shown, 8);
+}
+
+}  // namespace
