@@ -142,6 +142,8 @@ void testkit_UseStandInPictures()
     battle_offset_record.surface = offset_court;
     battle_offset_record.src = {0, 0, static_cast<Uint16>(2 * offset_court->w), static_cast<Uint16>(2 * offset_court->h)};
     battle_offset_record.dst = battle_offset_record.src;
+    battle_offset_src_rect = {5, 0, battle_offset_record.src.w, battle_offset_record.src.h};
+    battle_offset_dst_rect = {0, 0, battle_offset_record.src.w, battle_offset_record.src.h};
 }
 
 std::string testkit_PictureName(const SDL_Surface* picture)

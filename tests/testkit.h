@@ -31,7 +31,8 @@ void testkit_ResetField(PlayerField* field, int field_left);
 // Gives every picture the rules queue (bubble sheets, launcher pointer, ceiling bars, both play-area
 // backgrounds) a blank stand-in of a plausible size when it is not loaded, so that rules tests run
 // without a screen and can still tell the queued pictures apart. Loaded pictures are left alone; a
-// program that uses the stand-ins must not call testkit_StartDisplay afterwards.
+// program that uses the stand-ins must not call testkit_StartDisplay afterwards. Also sets the
+// pointer's rectangles and the battle's ceiling-bar records as start-up and the duel layout would.
 void testkit_UseStandInPictures();
 
 // Names a picture as the queue texts below write it: "bubble0" … "bubble8", "pointer", "ceiling",
