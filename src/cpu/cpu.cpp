@@ -22,10 +22,10 @@ struct CpuStrength {
 };
 
 constexpr CpuStrength CPU_STRENGTHS[] = {
-    {1500, 2000, 4.0, 6},  // CPU_EASY
-    {1000, 1000, 2.0, 3},  // CPU_MEDIUM
-    {500, 100, 1.0, 0},    // CPU_CRAZY
-    {0, 0, 0.5, 0},        // CPU_DEMO: both sides of a CPU-against-CPU match
+    {1500, 2000, 4.0, 6}, // CPU_EASY
+    {1000, 1000, 2.0, 3}, // CPU_MEDIUM
+    {500, 100, 1.0, 0},   // CPU_CRAZY
+    {0, 0, 0.5, 0},       // CPU_DEMO: both sides of a CPU-against-CPU match
 };
 constexpr int CPU_STRENGTH_COUNT = sizeof CPU_STRENGTHS / sizeof CPU_STRENGTHS[0];
 
@@ -156,12 +156,12 @@ void AimAndFire(PlayerField* field)
         field->shot_flying = 1;
         field->turn_rate = 0;
         field->shot_speed = SHOT_SPEED;
-        field->shot_angle = field->cpu_aim;  // the aim itself, even if the launcher stopped short of it
+        field->shot_angle = field->cpu_aim; // the aim itself, even if the launcher stopped short of it
         field->cpu_state = CPU_WAIT_SHOT;
     }
 }
 
-}  // namespace
+} // namespace
 
 void cpu_Step(PlayerField* field)
 {

@@ -16,9 +16,9 @@ constexpr int CPU_NO_NEIGHBOURS = -1;
 
 constexpr double CPU_SWEEP_FIRST_ANGLE = 5.0;
 constexpr double CPU_SWEEP_LAST_ANGLE = 175.0;
-constexpr double CPU_ALIGN_TOLERANCE = 1.0;  // degrees between launcher and aim that count as aligned
-constexpr Uint32 CPU_WANDER_MS = 7000;       // with nothing worth aiming at, turn about until loaded this long
-constexpr Uint32 CPU_RANDOM_AIM_SPAN = 171;  // a random aim is 5 + R mod 171: whole degrees 5 … 175
+constexpr double CPU_ALIGN_TOLERANCE = 1.0; // degrees between launcher and aim that count as aligned
+constexpr Uint32 CPU_WANDER_MS = 7000;      // with nothing worth aiming at, turn about until loaded this long
+constexpr Uint32 CPU_RANDOM_AIM_SPAN = 171; // a random aim is 5 + R mod 171: whole degrees 5 … 175
 
 // A simulated shot moves half a pixel a step. The longest path, at 5 degrees from the loaded
 // bubble 352 pixels below the ceiling, rises 0.5 × sin 5° ≈ 0.044 pixels a step and so needs about
