@@ -217,27 +217,38 @@ static void ReportFormatError(const LevelFileData* data, const char* path, FILE*
     fprintf(report, "\n");
 }
 
-static int IsBubble(const LevelFileData* data, int column, int row)
+static int IsInside(const LevelFileData* data, int column, int row)
 {
-    if (column < 0 || row < 0 || row >= LEVELFILE_ROWS || column >= levelfile_RowCells(data->columns, row)) {
-        return 0;
-    }
-    return data->cells[column][row] != LEVELFILE_EMPTY;
+    return column >= 0 && row >= 0 && row < LEVELFILE_ROWS && column < levelfile_RowCells(data->columns, row);
 }
 
-// Marks every bubble reachable from row 0 through neighbouring bubbles, with the game's neighbour rules
-// (the field of a level starts with row 0 unshifted).
-static void MarkHanging(const LevelFileData* data, int hanging[LEVELFILE_MAX_COLUMNS][LEVELFILE_ROWS])
+static int IsBubble(const LevelFileData* data, int column, int row)
+{
+    return IsInside(data, column, row) && data->cells[column][row] != LEVELFILE_EMPTY;
+}
+
+// What a shot can pass or clear on its way: anything but a neutral bubble.
+static int IsOpenToShots(const LevelFileData* data, int column, int row)
+{
+    return IsInside(data, column, row) && data->cells[column][row] != LEVELFILE_NEUTRAL;
+}
+
+typedef int (*CellTest)(const LevelFileData* data, int column, int row);
+
+// Marks every cell that passes the test and is reached from the start row through neighbouring cells
+// that pass it, with the game's neighbour rules (the field of a level starts with row 0 unshifted).
+static void Flood(const LevelFileData* data, int start_row, CellTest test,
+                  int marked[LEVELFILE_MAX_COLUMNS][LEVELFILE_ROWS])
 {
     struct Cell {
         int column, row;
     };
-    Cell stack[LEVELFILE_MAX_COLUMNS * LEVELFILE_ROWS];  // each bubble is pushed at most once
+    Cell stack[LEVELFILE_MAX_COLUMNS * LEVELFILE_ROWS];  // each cell is pushed at most once
     int count = 0;
-    for (int c = 0; c < data->columns; c++) {
-        if (IsBubble(data, c, 0)) {
-            hanging[c][0] = 1;
-            stack[count++] = {c, 0};
+    for (int c = 0; c < levelfile_RowCells(data->columns, start_row); c++) {
+        if (test(data, c, start_row)) {
+            marked[c][start_row] = 1;
+            stack[count++] = {c, start_row};
         }
     }
     while (count > 0) {
@@ -249,8 +260,8 @@ static void MarkHanging(const LevelFileData* data, int hanging[LEVELFILE_MAX_COL
             {cell.column + o - 1, cell.row + 1}, {cell.column + o, cell.row + 1},
         };
         for (const Cell& n : neighbours) {
-            if (IsBubble(data, n.column, n.row) && !hanging[n.column][n.row]) {
-                hanging[n.column][n.row] = 1;
+            if (test(data, n.column, n.row) && !marked[n.column][n.row]) {
+                marked[n.column][n.row] = 1;
                 stack[count++] = n;
             }
         }
@@ -271,7 +282,9 @@ int levelfile_CheckLevel(const LevelFileData* data, const char* path, FILE* repo
     }
 
     int hanging[LEVELFILE_MAX_COLUMNS][LEVELFILE_ROWS] = {};
-    MarkHanging(data, hanging);
+    Flood(data, 0, IsBubble, hanging);
+    int reachable[LEVELFILE_MAX_COLUMNS][LEVELFILE_ROWS] = {};
+    Flood(data, LEVELFILE_ROWS - 1, IsOpenToShots, reachable);
     int coloured = 0;
     for (int r = 0; r < LEVELFILE_ROWS; r++) {
         int line = data->grid_line + r;
@@ -286,6 +299,10 @@ int levelfile_CheckLevel(const LevelFileData* data, const char* path, FILE* repo
             if (!hanging[c][r]) {
                 fprintf(report, "%s:%d: the bubble in column %d of row %d does not hang from row 0\n", path, line,
                         c, r);
+                faults++;
+            } else if (data->cells[c][r] != LEVELFILE_NEUTRAL && !reachable[c][r]) {
+                fprintf(report, "%s:%d: the bubble in column %d of row %d is walled in by neutral bubbles\n", path,
+                        line, c, r);
                 faults++;
             }
             too_deep |= (r > LEVELFILE_DEEPEST_ROW);

@@ -90,8 +90,10 @@ constexpr int LEVELFILE_DEEPEST_ROW = 9;  // three ceiling drops (27 shots) befo
 constexpr int LEVELFILE_PATH_SIZE = 1024;
 constexpr int LEVELFILE_MAX_LEVEL = 9999;  // the checker looks no further
 
-// Checks one level read into data for design faults and writes one line per fault to report as
-// "<path>:<line>: <message>". Returns the number of faults.
+// Checks one level read into data and writes one line per fault to report as "<path>:<line>: <message>":
+// a format error; a first byte other than 'L' or 'S'; a bubble that does not hang from row 0; a coloured
+// bubble walled in by neutral ones, which no shot can reach; a bubble below LEVELFILE_DEEPEST_ROW; no
+// coloured bubble at all. Returns the number of faults.
 int levelfile_CheckLevel(const LevelFileData* data, const char* path, FILE* report);
 
 // Checks every level<n>.txt of a directory, which must be numbered from 1 without gaps, and writes one
