@@ -382,7 +382,8 @@ def make_menu_background(rng):
 # Play areas
 
 DANGER_ROW = 173  # just below the lowest safe row; a bubble crossing it ends the battle
-PIVOT_Y = 187  # the launcher's pivot, 408 logical on screen, 35 logical above the panel's top
+PIVOT_Y = 187.0  # the launcher's pivot, 408 logical on screen (the panel's top, 35, lands on pixel 17)
+NEXT_CENTRE = (16.0, 206.0)  # centre of the waiting bubble, drawn at (field left + 10, 430) logical
 
 
 def play_area(size, tint, accent, rng):
@@ -406,7 +407,7 @@ def play_area(size, tint, accent, rng):
     zone, d = mask_of(size)
     d.rectangle(P(0, DANGER_ROW + 2, w, h), fill=255)
     img = paint(img, scale(tint, 0.45), zone, 110)
-    cx = w / 2.0
+    cx = w / 2.0 + 0.5  # the panel's left edge is 5 logical units left of the field, which halves to 2.5
     track, d = mask_of(size)
     d.arc(P(cx - 20, PIVOT_Y - 20, cx + 20, PIVOT_Y + 20), 185, 355, fill=255, width=S)
     for deg in range(10, 171, 20):
@@ -414,14 +415,15 @@ def play_area(size, tint, accent, rng):
         d.line(P(cx + math.cos(a) * 17.5, PIVOT_Y - math.sin(a) * 17.5,
                  cx + math.cos(a) * 22.5, PIVOT_Y - math.sin(a) * 22.5), fill=255, width=S)
     img = paint(img, mix(accent, (255, 255, 255), 0.3), track, 90)
-    socket, d = mask_of(size)
-    d.ellipse(P(cx - 10.5, PIVOT_Y - 18.5, cx + 10.5, PIVOT_Y + 2.5), outline=255, width=int(1.5 * S))
-    d.ellipse(P(5.5, 188.5, 26.5, 209.5), outline=255, width=S)
-    img = paint(img, mix(accent, (255, 255, 255), 0.2), socket, 120)
+    # The loaded bubble is centred on the pivot; the waiting one sits at the lower left.
     base, d = mask_of(size)
-    d.pieslice(P(cx - 14, PIVOT_Y - 4, cx + 14, PIVOT_Y + 16), 180, 360, fill=255)
-    d.rectangle(P(cx - 14, PIVOT_Y + 6, cx + 14, PIVOT_Y + 9), fill=255)
-    img = paint(img, scale(accent, 0.55), base, 150)
+    d.pieslice(P(cx - 14, PIVOT_Y - 13, cx + 14, PIVOT_Y + 15), 0, 180, fill=255)
+    img = paint(img, scale(accent, 0.5), base, 150)
+    socket, d = mask_of(size)
+    d.ellipse(P(cx - 10.5, PIVOT_Y - 10.5, cx + 10.5, PIVOT_Y + 10.5), outline=255, width=int(1.5 * S))
+    d.ellipse(P(NEXT_CENTRE[0] - 10.5, NEXT_CENTRE[1] - 10.5, NEXT_CENTRE[0] + 10.5, NEXT_CENTRE[1] + 10.5),
+              outline=255, width=S)
+    img = paint(img, mix(accent, (255, 255, 255), 0.2), socket, 120)
 
     floor, d = mask_of(size)
     d.rectangle(P(0, 211, w, h), fill=255)

@@ -28,7 +28,7 @@ oyhyao
 oyyaao
 .oooo.
 """.split()
-POINTER_COLOURS = {"o": (70, 30, 0), "a": (230, 120, 0), "y": (255, 185, 20), "h": (255, 225, 90),
+POINTER_COLOURS = {"o": (160, 75, 0), "a": (230, 120, 0), "y": (255, 185, 20), "h": (255, 225, 90),
                    "H": (255, 250, 200)}
 
 # Penalty icons: a small red bubble worth one, a bigger spiked gold ball worth seven. The last row of each
