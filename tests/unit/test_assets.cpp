@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -91,11 +92,16 @@ Rgba PixelAt(SDL_Surface* surface, int x, int y) {
     const int bpp = surface->format->BytesPerPixel;
     const Uint8* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bpp;
     Uint32 value = 0;
-    switch (bpp) {
-        case 1: value = *p; break;
-        case 2: value = *reinterpret_cast<const Uint16*>(p); break;
-        case 3: value = SDL_BYTEORDER == SDL_BIG_ENDIAN ? (p[0] << 16 | p[1] << 8 | p[2]) : (p[0] | p[1] << 8 | p[2] << 16); break;
-        default: value = *reinterpret_cast<const Uint32*>(p); break;
+    if (bpp == 3) {
+        value = SDL_BYTEORDER == SDL_BIG_ENDIAN ? (p[0] << 16 | p[1] << 8 | p[2]) : (p[0] | p[1] << 8 | p[2] << 16);
+    } else if (bpp == 2) {
+        Uint16 v16;
+        std::memcpy(&v16, p, sizeof v16);
+        value = v16;
+    } else if (bpp == 1) {
+        value = *p;
+    } else {
+        std::memcpy(&value, p, sizeof value);
     }
     SDL_UnlockSurface(surface);
     Rgba c{};
