@@ -136,11 +136,13 @@ void testkit_UseStandInPictures()
     stand_in(&offset_long, &ceiling_long, 272, 12);
     stand_in(&player1_field.field_background, &background1, 138, 215);
     stand_in(&player2_field.field_background, &background2, 138, 215);
-    rond_angle_full_rect = {0, 0, static_cast<Uint16>(2 * rond_angle->w), static_cast<Uint16>(2 * rond_angle->h)};
+    rond_angle_full_rect = {0, 0, static_cast<Uint16>(2 * rond_angle->w),
+                            static_cast<Uint16>(2 * rond_angle->h)};
     rond_angle_pos_rect.w = rond_angle_full_rect.w;
     rond_angle_pos_rect.h = rond_angle_full_rect.h;
     battle_offset_record.surface = offset_court;
-    battle_offset_record.src = {0, 0, static_cast<Uint16>(2 * offset_court->w), static_cast<Uint16>(2 * offset_court->h)};
+    battle_offset_record.src = {0, 0, static_cast<Uint16>(2 * offset_court->w),
+                                static_cast<Uint16>(2 * offset_court->h)};
     battle_offset_record.dst = battle_offset_record.src;
     battle_offset_src_rect = {5, 0, battle_offset_record.src.w, battle_offset_record.src.h};
     battle_offset_dst_rect = {0, 0, battle_offset_record.src.w, battle_offset_record.src.h};

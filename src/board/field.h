@@ -5,10 +5,10 @@
 
 #include "effects/effects.h"
 
-constexpr int GRID_COLUMNS = 17;  // storage is always 17 × 14, column-major: grid[column][row]
+constexpr int GRID_COLUMNS = 17; // storage is always 17 × 14, column-major: grid[column][row]
 constexpr int GRID_ROWS = 14;
 constexpr int CELL_EMPTY = -1;
-constexpr int COLOUR_COUNT = 8;  // colours 0 … 7
+constexpr int COLOUR_COUNT = 8; // colours 0 … 7
 constexpr int CELL_NEUTRAL = 8;
 constexpr int CELL_TRANSPARENT = 9;
 constexpr int CELL_WIDTH = 32;
@@ -16,14 +16,20 @@ constexpr int ROW_HEIGHT = 28;
 constexpr int BUBBLE_SIZE = 32;
 constexpr int SHORT_COLUMNS = 8;
 constexpr int LONG_COLUMNS = 17;
-constexpr int SEARCH_LIST_SIZE = 1000;  // a grid has 238 cells, so the search lists cannot fill up
+constexpr int SEARCH_LIST_SIZE = 1000; // a grid has 238 cells, so the search lists cannot fill up
 constexpr int PENALTY_VOLLEY_MAX = 7;
 constexpr int FIELD_TOP_START = 40;
 
 // Bubble colours, the index of their sprite sheet.
 enum {
-    COLOUR_GREEN = 0, COLOUR_ORANGE = 1, COLOUR_BLUE = 2, COLOUR_RED = 3,
-    COLOUR_MAGENTA = 4, COLOUR_YELLOW = 5, COLOUR_CYAN = 6, COLOUR_BLACK = 7
+    COLOUR_GREEN = 0,
+    COLOUR_ORANGE = 1,
+    COLOUR_BLUE = 2,
+    COLOUR_RED = 3,
+    COLOUR_MAGENTA = 4,
+    COLOUR_YELLOW = 5,
+    COLOUR_CYAN = 6,
+    COLOUR_BLACK = 7
 };
 
 struct CellRef {
@@ -37,13 +43,13 @@ struct PenaltyEntry {
 };
 
 struct PlayerField {
-    int turn_rate;  // +3 turns left, −3 right, 0 still (degrees per tick)
-    double angle;   // 90 straight up, larger to the left; within [5, 175]
+    int turn_rate; // +3 turns left, −3 right, 0 still (degrees per tick)
+    double angle;  // 90 straight up, larger to the left; within [5, 175]
     double turn_start_angle;
     double shot_angle;
     int shot_flying;
     int turning;
-    double shot_x, shot_y;  // top-left of the shot bubble
+    double shot_x, shot_y; // top-left of the shot bubble
     double prev_shot_x, prev_shot_y;
     int shot_speed;
     int shot_colour;
@@ -93,9 +99,9 @@ struct PlayerField {
 extern PlayerField player1_field;
 extern PlayerField player2_field;
 
-extern int column_count;    // columns in use: 8 or 17
-extern int field_width;     // column_count × 32
-extern double frame_scale;  // milliseconds of the last frame / 30
+extern int column_count;   // columns in use: 8 or 17
+extern int field_width;    // column_count × 32
+extern double frame_scale; // milliseconds of the last frame / 30
 
 void ClearGrid(PlayerField* field);
 void ClearColourCounts(PlayerField* field);
@@ -115,8 +121,12 @@ int field_CellY(const PlayerField* field, int row);
 // The six neighbours of a cell, always visited in this order; every search of the grid relies on it.
 constexpr int NEIGHBOUR_COUNT = 6;
 enum {
-    NEIGHBOUR_UP_LEFT = 0, NEIGHBOUR_UP_RIGHT = 1, NEIGHBOUR_LEFT = 2,
-    NEIGHBOUR_RIGHT = 3, NEIGHBOUR_DOWN_LEFT = 4, NEIGHBOUR_DOWN_RIGHT = 5
+    NEIGHBOUR_UP_LEFT = 0,
+    NEIGHBOUR_UP_RIGHT = 1,
+    NEIGHBOUR_LEFT = 2,
+    NEIGHBOUR_RIGHT = 3,
+    NEIGHBOUR_DOWN_LEFT = 4,
+    NEIGHBOUR_DOWN_RIGHT = 5
 };
 // Neighbour number `which` (0 … 5, order above) of cell (column, row). It may lie outside the grid:
 // the bounds test of IsCellOccupied treats such cells as empty.

@@ -13,7 +13,7 @@
 CellRef transparent_cells[TRANSPARENT_LIST_SIZE];
 int transparent_cell_count = 0;
 
-constexpr int PENALTY_FREE_REMOVALS = 3;  // bubbles removed by one shot beyond these earn penalties
+constexpr int PENALTY_FREE_REMOVALS = 3; // bubbles removed by one shot beyond these earn penalties
 
 void landing_QueueBackgroundPatch(const PlayerField* field, int x, int y, int width, int height)
 {
@@ -78,7 +78,8 @@ void LandShot(PlayerField* field, int column, int row)
     if (field->removed_count > PENALTY_FREE_REMOVALS) {
         field->penalty_owed += field->removed_count - PENALTY_FREE_REMOVALS;
     }
-    if (game_mode == MODE_NETWORK && field->penalty_left == 0 && field->removed_count > PENALTY_FREE_REMOVALS) {
+    if (game_mode == MODE_NETWORK && field->penalty_left == 0 &&
+        field->removed_count > PENALTY_FREE_REMOVALS) {
         net_sent_penalty += field->removed_count - PENALTY_FREE_REMOVALS;
     }
 

@@ -3,7 +3,7 @@
 
 #include "board/field.h"
 
-constexpr int TRANSPARENT_LIST_SIZE = 1000;  // a full list refuses further cells
+constexpr int TRANSPARENT_LIST_SIZE = 1000; // a full list refuses further cells
 
 // The play-area background picture is drawn with its top-left at (field_left - 5, 35); a patch of it
 // under a screen point is found from these. The y term does not follow field_top, so patches stay
@@ -12,7 +12,7 @@ constexpr int FIELD_BACKGROUND_INSET_X = 5;
 constexpr int FIELD_BACKGROUND_Y = 35;
 
 extern CellRef transparent_cells[TRANSPARENT_LIST_SIZE];
-extern int transparent_cell_count;  // reset by the battle loop at the start of every frame
+extern int transparent_cell_count; // reset by the battle loop at the start of every frame
 
 void LandShot(PlayerField* field, int column, int row);
 void RepaintCellsUnder(PlayerField* field, int x, int y, int width, int height);

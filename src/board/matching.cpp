@@ -5,7 +5,7 @@
 
 #include "effects/effects.h"
 
-constexpr int GROUP_MINIMUM = 3;  // a group pops from this size, the landed bubble included
+constexpr int GROUP_MINIMUM = 3; // a group pops from this size, the landed bubble included
 
 static int IsListed(const CellRef* list, int count, int column, int row)
 {
@@ -55,7 +55,8 @@ void FindGroup(PlayerField* field, int column, int row)
 // shot_colour; cpu_group_at_ceiling tells it whether the group would reach row 0.
 void FindGroupForCpu(PlayerField* field, int column, int row, int start)
 {
-    if (start != 1 && !(IsCellOccupied(field, column, row) && field->grid[column][row] == field->shot_colour)) {
+    if (start != 1 &&
+        !(IsCellOccupied(field, column, row) && field->grid[column][row] == field->shot_colour)) {
         return;
     }
     // Before the duplicate test, so a row-0 cell already listed also counts.

@@ -50,16 +50,16 @@ int reload_Depth(const PlayerField* field)
 
 int reload_DangerBand(int depth)
 {
-    if (depth <= 3) {
-        return 0;
+    // The deepest row of bands 0, 1 and 2; anything lower is band 3.
+    static const int band_limits[] = {3, 6, 9};
+    int band = 0;
+    for (int limit : band_limits) {
+        if (depth <= limit) {
+            return band;
+        }
+        band++;
     }
-    if (depth <= 6) {
-        return 1;
-    }
-    if (depth <= 9) {
-        return 2;
-    }
-    return 3;
+    return band;
 }
 
 // Called by ReloadLauncher, and by InitOneBattle before the first reload of a battle.
@@ -121,15 +121,16 @@ static void DropCeiling(PlayerField* field)
     for (int r = 0; r <= last_row; r++) {
         for (int c = 0; c < field_RowCells(field, r); c++) {
             if (field->grid[c][r] != CELL_EMPTY) {
-                landing_QueueBackgroundPatch(field, field_CellX(field, c, r), field_CellY(field, r), BUBBLE_SIZE,
-                                             BUBBLE_SIZE);
+                landing_QueueBackgroundPatch(field, field_CellX(field, c, r), field_CellY(field, r),
+                                             BUBBLE_SIZE, BUBBLE_SIZE);
             }
         }
     }
     for (int r = 0; r <= last_row; r++) {
         for (int c = 0; c < field_RowCells(field, r); c++) {
             if (field->grid[c][r] != CELL_EMPTY) {
-                landing_QueueBubble(field->grid[c][r], field_CellX(field, c, r), field_CellY(field, r) + ROW_HEIGHT);
+                landing_QueueBubble(field->grid[c][r], field_CellX(field, c, r),
+                                    field_CellY(field, r) + ROW_HEIGHT);
             }
         }
     }
@@ -137,7 +138,8 @@ static void DropCeiling(PlayerField* field)
     // Restore the background where the ceiling bar was.
     if (field->ceiling_drops > 0) {
         battle_offset_dst_rect.x = static_cast<Sint16>(field->field_left);
-        battle_offset_dst_rect.y = static_cast<Sint16>(field->ceiling_drops * ROW_HEIGHT + OLD_CEILING_PATCH_Y);
+        battle_offset_dst_rect.y =
+            static_cast<Sint16>(field->ceiling_drops * ROW_HEIGHT + OLD_CEILING_PATCH_Y);
         battle_offset_src_rect.y = static_cast<Sint16>(battle_offset_dst_rect.y - FIELD_BACKGROUND_Y);
         display_AddFill(field->field_background, &battle_offset_src_rect, &battle_offset_dst_rect);
     }
@@ -158,8 +160,8 @@ void reload_ShiftRowsDown(PlayerField* field)
     for (int r = 0; r <= LAST_PLAYABLE_ROW; r++) {
         for (int c = 0; c < field_RowCells(field, r); c++) {
             if (field->grid[c][r] != CELL_EMPTY) {
-                landing_QueueBackgroundPatch(field, field_CellX(field, c, r), field_CellY(field, r), BUBBLE_SIZE,
-                                             BUBBLE_SIZE);
+                landing_QueueBackgroundPatch(field, field_CellX(field, c, r), field_CellY(field, r),
+                                             BUBBLE_SIZE, BUBBLE_SIZE);
             }
         }
     }
@@ -254,8 +256,8 @@ static void QueueLauncherPointer(const PlayerField* field)
 {
     int pivot_x = field->field_left + field_width / 2;
     double a = field->angle * DEG_TO_RAD;
-    rond_angle_pos_rect.x =
-        static_cast<Sint16>(static_cast<int>(pivot_x + std::cos(a) * POINTER_RADIUS - PictureWidth(rond_angle)));
+    rond_angle_pos_rect.x = static_cast<Sint16>(
+        static_cast<int>(pivot_x + std::cos(a) * POINTER_RADIUS - PictureWidth(rond_angle)));
     rond_angle_pos_rect.y = static_cast<Sint16>(
         static_cast<int>(std::sin(a) * (-POINTER_RADIUS) + LAUNCHER_PIVOT_Y - PictureHeight(rond_angle)));
     display_AddFill(rond_angle, &rond_angle_full_rect, &rond_angle_pos_rect);
@@ -295,7 +297,8 @@ void ReloadLauncher(PlayerField* field)
         field->shot_colour = field->next_colour;
         NextColour(field);
         landing_QueueBubble(field->next_colour, field->field_left + NEXT_BUBBLE_X_OFFSET, NEXT_BUBBLE_Y);
-        landing_QueueBubble(field->shot_colour, static_cast<int>(field->shot_x), static_cast<int>(field->shot_y));
+        landing_QueueBubble(field->shot_colour, static_cast<int>(field->shot_x),
+                            static_cast<int>(field->shot_y));
     }
 
     field->danger_level = reload_DangerBand(reload_Depth(field));

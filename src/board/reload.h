@@ -11,8 +11,8 @@ constexpr int POINTER_RADIUS = 40;
 constexpr int LAUNCHER_PIVOT_Y = 408;
 constexpr int NEXT_BUBBLE_X_OFFSET = 10;
 constexpr int NEXT_BUBBLE_Y = 430;
-constexpr int LAST_PLAYABLE_ROW = 12;  // before any ceiling drop; it moves up one row per drop
-constexpr int DEPTH_FULL = 14;         // depth of a field whose every row holds a bubble
+constexpr int LAST_PLAYABLE_ROW = 12; // before any ceiling drop; it moves up one row per drop
+constexpr int DEPTH_FULL = 14;        // depth of a field whose every row holds a bubble
 
 void ReloadLauncher(PlayerField* field);
 void NextColour(PlayerField* field);

@@ -10,13 +10,13 @@
 // Effects advance at most as far as in a 60-ms frame, whatever the real frame length.
 constexpr double EFFECT_SCALE_MAX = 2.0;
 constexpr int POP_SPREAD_MIN = 20;
-constexpr unsigned POP_SPREAD_RANGE = 30;  // spread 20 … 49
-constexpr int POP_SIDEWAYS_SPEED = 5;      // pixels per tick
+constexpr unsigned POP_SPREAD_RANGE = 30; // spread 20 … 49
+constexpr int POP_SIDEWAYS_SPEED = 5;     // pixels per tick
 constexpr double FALL_GRAVITY_MIN = 1.0;
 constexpr double FALL_GRAVITY_STEP = 0.1;
-constexpr unsigned FALL_GRAVITY_STEPS = 20;  // gravity 1.0 … 2.9
+constexpr unsigned FALL_GRAVITY_STEPS = 20; // gravity 1.0 … 2.9
 constexpr double FALL_START_SPEED = 0.8;
-constexpr int EFFECT_END_BELOW = 1000;  // an effect ends this far below field_bottom
+constexpr int EFFECT_END_BELOW = 1000; // an effect ends this far below field_bottom
 
 static double EffectScale()
 {

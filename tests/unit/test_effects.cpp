@@ -9,10 +9,13 @@
 namespace {
 
 class EffectsTest : public testing::Test {
-protected:
+  protected:
     PlayerField* field = &player1_field;
 
-    void SetUp() override { testkit_ResetRules(MODE_TWO_PLAYERS); }
+    void SetUp() override
+    {
+        testkit_ResetRules(MODE_TWO_PLAYERS);
+    }
 
     FallEffect Fall(double y)
     {
@@ -135,7 +138,7 @@ TEST_F(EffectsTest, FinishedEffectsAreRemovedKeepingTheOrder)
     effects_UpdateFalls(field);
     ASSERT_EQ(field->fall_effect_count, 3);
     EXPECT_GT(field->fall_effects[0].y, 100.0);
-    EXPECT_EQ(field->fall_effects[1].y, 300.0);  // skipped this frame
+    EXPECT_EQ(field->fall_effects[1].y, 300.0); // skipped this frame
     EXPECT_GT(field->fall_effects[2].y, 400.0);
 
     effects_RemoveFall(field, 0);
@@ -162,4 +165,4 @@ TEST_F(EffectsTest, FullListsDropFurtherEffects)
     EXPECT_EQ(field->fall_effects[MAX_EFFECTS - 1].y, MAX_EFFECTS - 1.0);
 }
 
-}  // namespace
+} // namespace

@@ -9,10 +9,13 @@
 namespace {
 
 class FieldTest : public testing::Test {
-protected:
+  protected:
     PlayerField* field = &player1_field;
 
-    void SetUp() override { testkit_ResetField(field, 40); }
+    void SetUp() override
+    {
+        testkit_ResetField(field, 40);
+    }
 
     // Every stored cell, in use or not, holds a bubble.
     void FillStorage(int value)
@@ -31,9 +34,8 @@ TEST_F(FieldTest, BoundsFollowTheRowParityAndTheGridEdges)
         int parity, column, row, occupied;
     };
     const Case cases[] = {
-        {0, 7, 0, 1},  {0, 7, 1, 0},  {0, 6, 1, 1},  {0, 0, 13, 1}, {0, 0, 14, 0}, {0, -1, 0, 0},
-        {0, 0, -1, 0}, {0, 8, 0, 0},  {1, 7, 0, 0},  {1, 6, 0, 1},  {1, 7, 1, 1},  {1, 7, 13, 1},
-        {1, 7, 12, 0}, {1, 0, 14, 0},
+        {0, 7, 0, 1}, {0, 7, 1, 0}, {0, 6, 1, 1}, {0, 0, 13, 1}, {0, 0, 14, 0}, {0, -1, 0, 0}, {0, 0, -1, 0},
+        {0, 8, 0, 0}, {1, 7, 0, 0}, {1, 6, 0, 1}, {1, 7, 1, 1},  {1, 7, 13, 1}, {1, 7, 12, 0}, {1, 0, 14, 0},
     };
     FillStorage(COLOUR_RED);
     for (const Case& c : cases) {
@@ -112,4 +114,4 @@ TEST_F(FieldTest, ClearGridEmptiesColumnsBeyondTheFieldInUse)
     }
 }
 
-}  // namespace
+} // namespace

@@ -10,10 +10,13 @@
 namespace {
 
 class FlightTest : public testing::Test {
-protected:
+  protected:
     PlayerField* field = &player1_field;
 
-    void SetUp() override { testkit_ResetRules(MODE_TWO_PLAYERS); }
+    void SetUp() override
+    {
+        testkit_ResetRules(MODE_TWO_PLAYERS);
+    }
 
     // Fires from the loaded position and flies until the shot lands (or a frame limit passes).
     void Fire(double angle)
@@ -70,8 +73,8 @@ TEST_F(FlightTest, WallBouncesStopAtTheWallOnThePathAndMirrorTheAngle)
         double angle, start_x, wall_x;
     };
     const Case cases[] = {
-        {150.0, 40 + 5.0, 40.0},      // left wall: shot_x == field_left
-        {30.0, 295 - 31 - 5.0, 264},  // right wall: shot_x == field_right − 31
+        {150.0, 40 + 5.0, 40.0},     // left wall: shot_x == field_left
+        {30.0, 295 - 31 - 5.0, 264}, // right wall: shot_x == field_right − 31
         {175.0, 40 + 0.5, 40.0},
         {5.0, 264 - 0.5, 264},
     };
@@ -103,11 +106,10 @@ TEST_F(FlightTest, StraightUpLandsAtTheCeilingLeftOfTheMiddleLine)
 TEST_F(FlightTest, ShotLandsInTheCellUnderItsCentreBesideTheBubbleItTouched)
 {
     // Straight up towards (3,3), a shifted row: the centre is in row 4, just left of x 128.
-    testkit_SetGrid(field,
-                    "-------0\n"
-                    " ------0\n"
-                    "-------0\n"
-                    " ---1--0\n");
+    testkit_SetGrid(field, "-------0\n"
+                           " ------0\n"
+                           "-------0\n"
+                           " ---1--0\n");
     field->shot_colour = COLOUR_RED;
     Fire(90.0);
     EXPECT_EQ(field->grid[3][4], COLOUR_RED);
@@ -156,13 +158,13 @@ TEST_F(FlightTest, FrameOfZeroLengthTakesOneSampleWhereTheShotIs)
         int parity;
         double rx, ry;
         const char* grid;
-        int landed_column, landed_row;  // -1: still flying
+        int landed_column, landed_row; // -1: still flying
     };
     const Case cases[] = {
-        {1, 224.0, 0.0, "", 6, 0},  // centre over the last 16 pixels of a shifted row: column 6, not 7
+        {1, 224.0, 0.0, "", 6, 0}, // centre over the last 16 pixels of a shifted row: column 6, not 7
         {0, 224.0, 0.0, "", 7, 0},
         {0, 100.0, 200.0, "", -1, -1},
-        {0, 96.0, 20.0, "---1----\n", 3, 1},  // touching (3,0) from below
+        {0, 96.0, 20.0, "---1----\n", 3, 1}, // touching (3,0) from below
     };
     for (const Case& c : cases) {
         testkit_ResetRules(MODE_TWO_PLAYERS);
@@ -201,4 +203,4 @@ TEST_F(FlightTest, CollisionIsStrictlyCloserThan26PixelsToAnyOccupiedNeighbour)
     EXPECT_EQ(GetDistance(0.0, 0.0, 3.0, 4.0), 5.0);
 }
 
-}  // namespace
+} // namespace

@@ -26,10 +26,13 @@ int Occurrences(const std::string& text, const std::string& part)
 }
 
 class LandingTest : public testing::Test {
-protected:
+  protected:
     PlayerField* field = &player1_field;
 
-    void SetUp() override { testkit_ResetRules(MODE_TWO_PLAYERS); }
+    void SetUp() override
+    {
+        testkit_ResetRules(MODE_TWO_PLAYERS);
+    }
 
     // Every cell in use holds the value.
     void FillGrid(int value)
@@ -41,8 +44,14 @@ protected:
         }
     }
 
-    std::string DrawnCells() { return testkit_QueuedCells(field, fill_queue, fill_count); }
-    std::string PatchedCells() { return testkit_QueuedCells(field, back_fill_queue, back_fill_count); }
+    std::string DrawnCells()
+    {
+        return testkit_QueuedCells(field, fill_queue, fill_count);
+    }
+    std::string PatchedCells()
+    {
+        return testkit_QueuedCells(field, back_fill_queue, back_fill_count);
+    }
 };
 
 // Popped and detached bubbles count alike; beyond the third, each earns the opponent a penalty bubble.
@@ -75,7 +84,8 @@ TEST_F(LandingTest, RemovedBubblesEarnPenaltiesBeyondTheThird)
         EXPECT_EQ(field->colour_count[COLOUR_ORANGE], Occurrences(testkit_GridText(field), "1")) << c.name;
         // A popped bubble is drawn by its pop animation, not as a resting bubble.
         std::string landed = std::to_string(c.column) + "," + std::to_string(c.row);
-        bool drawn = testkit_QueuedCells(field, fill_queue, fill_count, bubble_sheets[COLOUR_ORANGE]) == landed;
+        bool drawn =
+            testkit_QueuedCells(field, fill_queue, fill_count, bubble_sheets[COLOUR_ORANGE]) == landed;
         EXPECT_EQ(drawn, c.removed == 0) << c.name;
         EXPECT_EQ(field->pop_effect_count, c.removed > 0 ? 3 : 0) << c.name;
         EXPECT_EQ(field->fall_effect_count, c.removed > 0 ? c.removed - 3 : 0) << c.name;
@@ -86,9 +96,8 @@ TEST_F(LandingTest, RemovedBubblesEarnPenaltiesBeyondTheThird)
 // drawn again, and the landed bubble is drawn in its cell.
 TEST_F(LandingTest, LandingErasesTheFlyingSpriteAndDrawsTheRestingBubble)
 {
-    testkit_SetGrid(field,
-                    "00000000\n"
-                    " 0000000\n");
+    testkit_SetGrid(field, "00000000\n"
+                           " 0000000\n");
     field->shot_colour = COLOUR_BLUE;
     field->prev_shot_x = 40 + 100.7;
     field->prev_shot_y = 40 + 57.9;
@@ -135,11 +144,11 @@ TEST_F(LandingTest, RepaintSamplesTheRectangleOneCellPitchApart)
         const char* cells;
     };
     const Case cases[] = {
-        {0, 0, "0,0 1,0 0,1"},  // rows -28 (outside), 0, 28 and 32
-        {0, -10, "0,0 1,0"},    // −10 % 28 is −10: rows −38 (outside), −10, 18 and 22
+        {0, 0, "0,0 1,0 0,1"}, // rows -28 (outside), 0, 28 and 32
+        {0, -10, "0,0 1,0"},   // −10 % 28 is −10: rows −38 (outside), −10, 18 and 22
         {50, 40, "1,1 2,1 1,2 2,2"},
-        {50, 59, "1,1 2,1 1,2 2,2 1,3 2,3"},  // within 4 pixels of a band: the band above too
-        {230, 100, "6,3 7,4"},  // (7,3) of the shifted row and column 8 lie outside
+        {50, 59, "1,1 2,1 1,2 2,2 1,3 2,3"}, // within 4 pixels of a band: the band above too
+        {230, 100, "6,3 7,4"},               // (7,3) of the shifted row and column 8 lie outside
     };
     FillGrid(COLOUR_RED);
     for (const Case& c : cases) {
@@ -158,9 +167,10 @@ TEST_F(LandingTest, RepaintPointToCellTruncatesTowardZero)
         const char* cell;
     };
     const Case cases[] = {
-        {0, 31, 27, "0,0"}, {0, 15, 28, "0,1"},  {0, 48, 28, "1,1"}, {0, -10, 5, "0,0"}, {0, -40, 5, ""},
-        {0, 10, -20, "0,0"}, {0, 10, -30, ""},   {1, 48, 28, "1,1"}, {1, 48, 0, "1,0"},  {0, 250, 0, "7,0"},
-        {0, 250, 28, ""},    {0, 250, 391, ""},  {1, 250, 391, "7,13"},
+        {0, 31, 27, "0,0"},    {0, 15, 28, "0,1"},  {0, 48, 28, "1,1"}, {0, -10, 5, "0,0"},
+        {0, -40, 5, ""},       {0, 10, -20, "0,0"}, {0, 10, -30, ""},   {1, 48, 28, "1,1"},
+        {1, 48, 0, "1,0"},     {0, 250, 0, "7,0"},  {0, 250, 28, ""},   {0, 250, 391, ""},
+        {1, 250, 391, "7,13"},
     };
     for (const Case& c : cases) {
         field->row_parity = c.parity;
@@ -182,9 +192,8 @@ TEST_F(LandingTest, NeutralBubblesAreRepaintedFromTheirOwnSheet)
 // frame, and neither is ever drawn as a bubble.
 TEST_F(LandingTest, TransparentCellsShowTheBackgroundOncePerFrame)
 {
-    testkit_SetGrid(field,
-                    "93------\n"
-                    " 9------\n");
+    testkit_SetGrid(field, "93------\n"
+                           " 9------\n");
     testing::internal::CaptureStdout();
     RepaintCell(field, 0, 0);
     RepaintCellsUnder(field, 0, 0, 64, 64);
@@ -217,4 +226,4 @@ TEST_F(LandingTest, FullTransparentListRefusesFurtherCells)
     EXPECT_EQ(fill_count, 0);
 }
 
-}  // namespace
+} // namespace

@@ -10,10 +10,13 @@
 namespace {
 
 class MatchingTest : public testing::Test {
-protected:
+  protected:
     PlayerField* field = &player1_field;
 
-    void SetUp() override { testkit_ResetRules(MODE_TWO_PLAYERS); }
+    void SetUp() override
+    {
+        testkit_ResetRules(MODE_TWO_PLAYERS);
+    }
 
     std::string ListText(const CellRef* list, int count)
     {
@@ -40,11 +43,12 @@ TEST_F(MatchingTest, PopRemovesTheGroupAndEveryClusterCutOffFromTheCeiling)
         {"group of 2 stays", 0, "11------\n", 1, 0, 0, "11------\n", 0},
         {"group of 3 pops", 0, "-111-0--\n ----0--\n", 3, 0, 1, "-----0--\n ----0--\n", 3},
         {"held through a neutral", 0, "8111----\n 2-2----\n", 3, 0, 1, "8-------\n 2------\n", 4},
-        {"hanging only from the group", 0, "111---0-\n 2---22\n2-------\n", 2, 0, 1, "------0-\n ----22-\n", 5},
+        {"hanging only from the group", 0, "111---0-\n 2---22\n2-------\n", 2, 0, 1, "------0-\n ----22-\n",
+         5},
         // (3,2) meets (4,1) only when row 2 is the shifted one.
         {"parity 1 links", 1, "-------\n----11--\n---1---\n", 3, 2, 1, "", 3},
-        {"parity 0 does not", 0, "--------\n ----11-\n---1----\n", 3, 2, 0,
-         "--------\n ----11-\n---1----\n", 0},
+        {"parity 0 does not", 0, "--------\n ----11-\n---1----\n", 3, 2, 0, "--------\n ----11-\n---1----\n",
+         0},
         {"neutral is never a group", 0, "8-------\n 1------\n81------\n", 1, 2, 0,
          "8-------\n 1------\n81------\n", 0},
     };
@@ -70,10 +74,9 @@ TEST_F(MatchingTest, PopRemovesTheGroupAndEveryClusterCutOffFromTheCeiling)
 // bubbles fall too but were never counted as colours.
 TEST_F(MatchingTest, ClustersFallInSearchOrderWithTheirOwnColours)
 {
-    testkit_SetGrid(field,
-                    "111-----\n"
-                    " 2------\n"
-                    "38------\n");
+    testkit_SetGrid(field, "111-----\n"
+                           " 2------\n"
+                           "38------\n");
     field->shot_colour = COLOUR_ORANGE;
     ASSERT_EQ(PopGroup(field, 2, 0), 1);
     EXPECT_EQ(ListText(field->group_cells, field->group_count), "2,0 1,0 0,0");
@@ -93,10 +96,9 @@ TEST_F(MatchingTest, ClustersFallInSearchOrderWithTheirOwnColours)
 
 TEST_F(MatchingTest, ClusterSearchStopsAtTheFirstCeilingCell)
 {
-    testkit_SetGrid(field,
-                    "00000000\n"
-                    " 0000000\n"
-                    "00000000\n");
+    testkit_SetGrid(field, "00000000\n"
+                           " 0000000\n"
+                           "00000000\n");
     FindCluster(field, 0, 2);
     EXPECT_EQ(field->cluster_anchored, 1);
     EXPECT_EQ(ListText(field->cluster_cells, field->cluster_count), "0,2 0,1 0,0");
@@ -124,10 +126,10 @@ TEST_F(MatchingTest, CpuSearchStartsOnAnEmptyCellAndNotesTheCeiling)
         int at_ceiling;
     };
     const Case cases[] = {
-        {"--3-----\n", 2, 1, "2,1 2,0", 1},  // row 1 shifted: (2,0) is its up-left neighbour
+        {"--3-----\n", 2, 1, "2,1 2,0", 1}, // row 1 shifted: (2,0) is its up-left neighbour
         {"--------\n -------\n--------\n --3----\n", 2, 2, "2,2 2,3", 0},
         {"3-------\n", 1, 0, "1,0 0,0", 1},
-        {"--------\n", 4, 0, "4,0", 0},  // the start cell itself does not count as the ceiling
+        {"--------\n", 4, 0, "4,0", 0}, // the start cell itself does not count as the ceiling
         {"--------\n", 3, -1, "3,-1", 0},
     };
     for (const Case& c : cases) {
@@ -141,4 +143,4 @@ TEST_F(MatchingTest, CpuSearchStartsOnAnEmptyCellAndNotesTheCeiling)
     }
 }
 
-}  // namespace
+} // namespace

@@ -18,11 +18,14 @@
 namespace {
 
 class ReloadTest : public testing::Test {
-protected:
+  protected:
     PlayerField* field = &player1_field;
     PlayerField* opponent = &player2_field;
 
-    void SetUp() override { testkit_ResetRules(MODE_TWO_PLAYERS); }
+    void SetUp() override
+    {
+        testkit_ResetRules(MODE_TWO_PLAYERS);
+    }
 
     // A landing that pops nothing: a lone bubble of a colour no neighbour has, away from the rest.
     void LandLoneBubble(int column, int row)
@@ -43,24 +46,23 @@ protected:
 TEST_F(ReloadTest, SoloCeilingDropsOnTheNinthShotAndTheGridStays)
 {
     testkit_ResetRules(MODE_SOLO);
-    testkit_SetGrid(field,
-                    "01234567\n"
-                    " 0-----\n");
+    testkit_SetGrid(field, "01234567\n"
+                           " 0-----\n");
     for (int shot = 0; shot < 8; shot++) {
         LandLoneBubble(2 * (shot % 4), 6 + 2 * (shot / 4));
         ASSERT_EQ(field->field_top, 40) << "shot " << shot;
     }
     ClearGrid(field);
-    testkit_SetGrid(field,
-                    "01234567\n"
-                    " 0-----\n");
+    testkit_SetGrid(field, "01234567\n"
+                           " 0-----\n");
     testkit_ClearQueues();
     LandLoneBubble(7, 6);
 
     EXPECT_EQ(field->field_top, 68);
     EXPECT_EQ(field->ceiling_drops, 1);
     EXPECT_EQ(field->shots_since_push, 0);
-    EXPECT_EQ(testkit_GridText(field), "01234567\n 0------\n--------\n -------\n--------\n -------\n-------7\n");
+    EXPECT_EQ(testkit_GridText(field),
+              "01234567\n 0------\n--------\n -------\n--------\n -------\n-------7\n");
     // Every bubble is patched where it was and drawn one row lower; what the landing queued before the
     // drop (the landed bubble at its old place) is gone.
     std::string all = "0,0 1,0 2,0 3,0 4,0 5,0 6,0 7,0 0,1 7,6";
@@ -86,7 +88,7 @@ TEST_F(ReloadTest, LostWhenABubbleSitsInTheLastPlayableRow)
         int mode, drops, row, lost;
     };
     const Case cases[] = {
-        {MODE_SOLO, 0, 11, 0}, {MODE_SOLO, 0, 12, 1}, {MODE_SOLO, 1, 11, 1},
+        {MODE_SOLO, 0, 11, 0}, {MODE_SOLO, 0, 12, 1},       {MODE_SOLO, 1, 11, 1},
         {MODE_SOLO, 1, 10, 0}, {MODE_VERSUS_CPU, 0, 12, 1},
     };
     for (const Case& c : cases) {
@@ -102,19 +104,18 @@ TEST_F(ReloadTest, LostWhenABubbleSitsInTheLastPlayableRow)
 
 TEST_F(ReloadTest, DuelPushesARowOnTheSeventeenthNormalShot)
 {
-    testkit_SetGrid(field,
-                    "01234567\n"
-                    " -------\n"
-                    "--------\n"
-                    " -------\n"
-                    "--------\n"
-                    " -------\n"
-                    "--------\n"
-                    " -------\n"
-                    "--------\n"
-                    " -------\n"
-                    "--------\n"
-                    " ------5\n");
+    testkit_SetGrid(field, "01234567\n"
+                           " -------\n"
+                           "--------\n"
+                           " -------\n"
+                           "--------\n"
+                           " -------\n"
+                           "--------\n"
+                           " -------\n"
+                           "--------\n"
+                           " -------\n"
+                           "--------\n"
+                           " ------5\n");
     field->shots_since_push = DUEL_SHOTS_PER_PUSH - 1;
 
     // A penalty bubble does not count.
@@ -139,8 +140,9 @@ TEST_F(ReloadTest, DuelPushesARowOnTheSeventeenthNormalShot)
     for (int colour : expected_row) {
         new_row += static_cast<char>('0' + colour);
     }
-    EXPECT_EQ(testkit_GridText(field), new_row + "\n01234567\n -------\n7------7\n -------\n--------\n -------\n"
-                                                 "--------\n -------\n--------\n -------\n--------\n ------5\n");
+    EXPECT_EQ(testkit_GridText(field), new_row +
+                                           "\n01234567\n -------\n7------7\n -------\n--------\n -------\n"
+                                           "--------\n -------\n--------\n -------\n--------\n ------5\n");
     // Row 11 moved into row 12: lost in the same reload.
     EXPECT_EQ(field->lost, 1);
     EXPECT_EQ(field->colour_count[COLOUR_GREEN], 1 + (expected_row[0] == 0) + (expected_row[1] == 0) +
@@ -162,7 +164,7 @@ TEST_F(ReloadTest, NetworkPushHandsTheNewRowToThePeer)
     for (int c = 0; c < 7; c++) {
         EXPECT_EQ(net_out_rows[c][0], field->grid[c][0]);
     }
-    EXPECT_EQ(net_out_rows[7][0], -1);  // the new row is a shifted one
+    EXPECT_EQ(net_out_rows[7][0], -1); // the new row is a shifted one
 
     // A full row queue drops the row for the peer; the push itself still happens.
     net_out_rows_count = NET_ROW_QUEUE_SIZE;
@@ -278,7 +280,7 @@ TEST_F(ReloadTest, ReloadPutsTheShotBackAndDrawsTheLauncher)
 
 TEST_F(ReloadTest, DangerBandsFollowTheLowestRow)
 {
-    const int bands[] = {0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3};  // depths −1 … 14
+    const int bands[] = {0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3}; // depths −1 … 14
     for (int depth = -1; depth <= 14; depth++) {
         EXPECT_EQ(reload_DangerBand(depth), bands[depth + 1]) << depth;
     }
@@ -297,4 +299,4 @@ TEST_F(ReloadTest, DangerBandsFollowTheLowestRow)
     }
 }
 
-}  // namespace
+} // namespace
