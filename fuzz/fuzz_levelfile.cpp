@@ -18,7 +18,7 @@ static void FeedLikeTheGame(const uint8_t* bytes, size_t size)
     // Each byte advances the reader, and the end of the file ends any state within a few bytes.
     for (size_t fed = 0; event != LEVELFILE_END && event != LEVELFILE_ERROR; fed++) {
         if (fed > size + 4) {
-            abort();  // the reader never finishes
+            abort(); // the reader never finishes
         }
         int byte = next < size ? bytes[next++] : LEVELFILE_END_OF_FILE;
         event = levelfile_Feed(&reader, byte);
@@ -41,7 +41,8 @@ static void CheckCells(const LevelFileData* data)
         for (int r = 0; r < LEVELFILE_ROWS; r++) {
             int value = data->cells[c][r];
             int inside = c < levelfile_RowCells(data->columns, r);
-            if (value < LEVELFILE_EMPTY || value > LEVELFILE_NEUTRAL || (!inside && value != LEVELFILE_EMPTY)) {
+            if (value < LEVELFILE_EMPTY || value > LEVELFILE_NEUTRAL ||
+                (!inside && value != LEVELFILE_EMPTY)) {
                 abort();
             }
         }

@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     const char* directory = argc == 2 ? argv[1] : "levels";
     int level_count = 0;
     int faults = levelfile_CheckSet(directory, stdout, &level_count);
-    printf("%s: %d level%s checked, %d fault%s\n", directory, level_count, level_count == 1 ? "" : "s", faults,
-           faults == 1 ? "" : "s");
+    printf("%s: %d level%s checked, %d fault%s\n", directory, level_count, level_count == 1 ? "" : "s",
+           faults, faults == 1 ? "" : "s");
     return faults == 0 ? 0 : 1;
 }

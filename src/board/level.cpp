@@ -20,13 +20,13 @@ int level_number;
 
 static const char* const LEVEL_FILE_FORMAT = "levels/level%d.txt";
 static const char* const FIRST_LEVEL_FILE = "levels/level1.txt";
-constexpr int LEVEL_NAME_SIZE = 64;  // room for the longest int
+constexpr int LEVEL_NAME_SIZE = 64; // room for the longest int
 
 constexpr int CAPTION_COLOUR = FONT_ORANGE;
-constexpr int CAPTION_LEFT = 150;  // LEVEL starts this far left of field_right
-constexpr int NUMBER_LEFT = 16;    // the units digit of the number starts this far left of field_right
+constexpr int CAPTION_LEFT = 150; // LEVEL starts this far left of field_right
+constexpr int NUMBER_LEFT = 16;   // the units digit of the number starts this far left of field_right
 constexpr int CAPTION_Y = 1;
-constexpr int PLAY_AREA_MARGIN = 5;  // the play-area background reaches this far beyond the grid
+constexpr int PLAY_AREA_MARGIN = 5; // the play-area background reaches this far beyond the grid
 
 // What the first byte of a level file chooses.
 struct LevelLayout {
@@ -43,13 +43,29 @@ struct LevelLayout {
 };
 
 static const LevelLayout LONG_LAYOUT = {
-    LONG_COLUMNS,      &bg_playable_1p_long,  &bg_plage_2j,          &long_bg_src_rect,    &long_bg_dst_rect,
-    &offset_long,      &offset_long_full_rect, &offset_long_pos_rect, &offset_long_src_rect, &offset_long_dst_rect,
+    .columns = LONG_COLUMNS,
+    .field_background = &bg_playable_1p_long,
+    .screen_background = &bg_plage_2j,
+    .bg_src_rect = &long_bg_src_rect,
+    .bg_dst_rect = &long_bg_dst_rect,
+    .ceiling_sprite = &offset_long,
+    .ceiling_full_rect = &offset_long_full_rect,
+    .ceiling_pos_rect = &offset_long_pos_rect,
+    .offset_src_rect = &offset_long_src_rect,
+    .offset_dst_rect = &offset_long_dst_rect,
 };
 
 static const LevelLayout SHORT_LAYOUT = {
-    SHORT_COLUMNS,     &bg_playable_1p_court,  &bg_plage_1j,           &court_bg_src_rect,    &court_bg_dst_rect,
-    &offset_court,     &offset_court_full_rect, &offset_court_pos_rect, &offset_court_src_rect, &offset_court_dst_rect,
+    .columns = SHORT_COLUMNS,
+    .field_background = &bg_playable_1p_court,
+    .screen_background = &bg_plage_1j,
+    .bg_src_rect = &court_bg_src_rect,
+    .bg_dst_rect = &court_bg_dst_rect,
+    .ceiling_sprite = &offset_court,
+    .ceiling_full_rect = &offset_court_full_rect,
+    .ceiling_pos_rect = &offset_court_pos_rect,
+    .offset_src_rect = &offset_court_src_rect,
+    .offset_dst_rect = &offset_court_dst_rect,
 };
 
 // Opens the file of level_number, or level 1 when there is none (after the last level play goes on
@@ -64,7 +80,8 @@ static FILE* OpenLevel(char* name)
     snprintf(name, LEVEL_NAME_SIZE, "%s", FIRST_LEVEL_FILE);
     file = fopen(name, "r");
     if (file == nullptr) {
-        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"): Impossible d'ouvrir le fichier. Raison: %s\n",
+        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"): Impossible d'ouvrir le fichier. "
+                    "Raison: %s\n",
                     name, strerror(errno));
     }
     level_number = 1;
@@ -75,15 +92,17 @@ static FILE* OpenLevel(char* name)
 {
     switch (reader->error) {
     case LEVELFILE_FIRST_LINE_OPEN:
-        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: fin du fichier avant la fin "
-                    "de la premi\xe8re ligne\n",
-                    name, reader->error_line);
+        frame_Fatal(
+            "Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: fin du fichier avant la fin "
+            "de la premi\xe8re ligne\n",
+            name, reader->error_line);
     case LEVELFILE_ROW_TOO_LONG:
-        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: la rang\xe9" "e %d a plus de "
-                    "%d cases\n",
+        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: la rang\xe9"
+                    "e %d a plus de %d cases\n",
                     name, reader->error_line, reader->row, levelfile_RowCells(reader->columns, reader->row));
     case LEVELFILE_TOO_MANY_ROWS:
-        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: plus de %d rang\xe9" "es\n",
+        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: plus de %d rang\xe9"
+                    "es\n",
                     name, reader->error_line, LEVELFILE_ROWS);
     default:
         frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), code ascii: %d non attendu\n", name,
@@ -137,7 +156,8 @@ static void PlaceBubble(PlayerField* field, int column, int row, int value)
     }
     bubble_src_rect.x = 0;
     bubble_src_rect.y = 0;
-    bubble_dst_rect.x = static_cast<Sint16>(field->field_left + column * CELL_WIDTH + (CELL_WIDTH / 2) * (row % 2));
+    bubble_dst_rect.x =
+        static_cast<Sint16>(field->field_left + column * CELL_WIDTH + (CELL_WIDTH / 2) * (row % 2));
     bubble_dst_rect.y = static_cast<Sint16>(field->field_top + row * ROW_HEIGHT);
     display_AddFill(bubble_sheets[value], &bubble_src_rect, &bubble_dst_rect);
 }

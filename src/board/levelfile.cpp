@@ -243,7 +243,7 @@ static void Flood(const LevelFileData* data, int start_row, CellTest test,
     struct Cell {
         int column, row;
     };
-    Cell stack[LEVELFILE_MAX_COLUMNS * LEVELFILE_ROWS];  // each cell is pushed at most once
+    Cell stack[LEVELFILE_MAX_COLUMNS * LEVELFILE_ROWS]; // each cell is pushed at most once
     int count = 0;
     for (int c = 0; c < levelfile_RowCells(data->columns, start_row); c++) {
         if (test(data, c, start_row)) {
@@ -297,12 +297,12 @@ int levelfile_CheckLevel(const LevelFileData* data, const char* path, FILE* repo
                 coloured++;
             }
             if (!hanging[c][r]) {
-                fprintf(report, "%s:%d: the bubble in column %d of row %d does not hang from row 0\n", path, line,
-                        c, r);
+                fprintf(report, "%s:%d: the bubble in column %d of row %d does not hang from row 0\n", path,
+                        line, c, r);
                 faults++;
             } else if (data->cells[c][r] != LEVELFILE_NEUTRAL && !reachable[c][r]) {
-                fprintf(report, "%s:%d: the bubble in column %d of row %d is walled in by neutral bubbles\n", path,
-                        line, c, r);
+                fprintf(report, "%s:%d: the bubble in column %d of row %d is walled in by neutral bubbles\n",
+                        path, line, c, r);
                 faults++;
             }
             too_deep |= (r > LEVELFILE_DEEPEST_ROW);

@@ -11,13 +11,13 @@ constexpr int LEVELFILE_SHORT_COLUMNS = 8;
 constexpr int LEVELFILE_LONG_COLUMNS = 17;
 constexpr int LEVELFILE_MAX_COLUMNS = LEVELFILE_LONG_COLUMNS;
 constexpr int LEVELFILE_EMPTY = -1;
-constexpr int LEVELFILE_NEUTRAL = 8;    // '8': a bubble of no colour
-constexpr int LEVELFILE_COLOURS = 8;    // '0' … '7'
-constexpr int LEVELFILE_END_OF_FILE = -1;  // the byte value fed (and reported) for the end of the file
+constexpr int LEVELFILE_NEUTRAL = 8;      // '8': a bubble of no colour
+constexpr int LEVELFILE_COLOURS = 8;      // '0' … '7'
+constexpr int LEVELFILE_END_OF_FILE = -1; // the byte value fed (and reported) for the end of the file
 
 // The bytes of the format.
-constexpr int LEVELFILE_LONG_LAYOUT = 'L';   // any other first byte picks the short field
-constexpr int LEVELFILE_SHORT_LAYOUT = 'S';  // the first byte our own levels use for the short field
+constexpr int LEVELFILE_LONG_LAYOUT = 'L';  // any other first byte picks the short field
+constexpr int LEVELFILE_SHORT_LAYOUT = 'S'; // the first byte our own levels use for the short field
 constexpr int LEVELFILE_HOLE = '-';
 constexpr int LEVELFILE_INDENT = ' ';
 constexpr int LEVELFILE_NEW_ROW = '\n';
@@ -25,34 +25,34 @@ constexpr int LEVELFILE_GRID_END = 'F';
 
 // What levelfile_Feed saw in the byte it was given.
 enum LevelFileEvent {
-    LEVELFILE_MORE,    // nothing to act on: feed the next byte
-    LEVELFILE_LAYOUT,  // the first byte: long_field and columns are known
-    LEVELFILE_CELL,    // a bubble: cell_column, cell_row and cell_value are set
-    LEVELFILE_END,     // 'F': the grid is complete; the rest of the file is not read
-    LEVELFILE_ERROR    // a fault: error, error_byte and error_line are set
+    LEVELFILE_MORE,   // nothing to act on: feed the next byte
+    LEVELFILE_LAYOUT, // the first byte: long_field and columns are known
+    LEVELFILE_CELL,   // a bubble: cell_column, cell_row and cell_value are set
+    LEVELFILE_END,    // 'F': the grid is complete; the rest of the file is not read
+    LEVELFILE_ERROR   // a fault: error, error_byte and error_line are set
 };
 
 enum LevelFileError {
     LEVELFILE_NO_ERROR,
-    LEVELFILE_UNEXPECTED_BYTE,   // a byte outside the grid alphabet, or the end of the file before 'F'
-    LEVELFILE_FIRST_LINE_OPEN,   // the end of the file before the line feed ending the first line
-    LEVELFILE_ROW_TOO_LONG,      // more cells than the row holds (one fewer in odd rows)
-    LEVELFILE_TOO_MANY_ROWS      // a cell or line feed after the last row
+    LEVELFILE_UNEXPECTED_BYTE, // a byte outside the grid alphabet, or the end of the file before 'F'
+    LEVELFILE_FIRST_LINE_OPEN, // the end of the file before the line feed ending the first line
+    LEVELFILE_ROW_TOO_LONG,    // more cells than the row holds (one fewer in odd rows)
+    LEVELFILE_TOO_MANY_ROWS    // a cell or line feed after the last row
 };
 
 enum LevelFileState { LEVELFILE_AT_LAYOUT, LEVELFILE_IN_FIRST_LINE, LEVELFILE_IN_GRID, LEVELFILE_DONE };
 
 struct LevelReader {
-    int state;       // LevelFileState
-    int long_field;  // 1 when the first byte was 'L'
-    int columns;     // cells in an even row: 8 or 17
-    int column;      // where the next cell byte goes
+    int state;      // LevelFileState
+    int long_field; // 1 when the first byte was 'L'
+    int columns;    // cells in an even row: 8 or 17
+    int column;     // where the next cell byte goes
     int row;
-    int line;        // line of the next byte, from 1
-    int grid_line;   // line of row 0, once the first line is behind
-    int cell_column, cell_row, cell_value;  // the bubble of the last LEVELFILE_CELL
-    int error;       // LevelFileError
-    int error_byte;  // value of the faulty byte, LEVELFILE_END_OF_FILE for the end of the file
+    int line;                              // line of the next byte, from 1
+    int grid_line;                         // line of row 0, once the first line is behind
+    int cell_column, cell_row, cell_value; // the bubble of the last LEVELFILE_CELL
+    int error;                             // LevelFileError
+    int error_byte; // value of the faulty byte, LEVELFILE_END_OF_FILE for the end of the file
     int error_line;
 };
 
@@ -60,11 +60,11 @@ struct LevelReader {
 struct LevelFileData {
     int long_field;
     int columns;
-    int cells[LEVELFILE_MAX_COLUMNS][LEVELFILE_ROWS];  // column-major like the field grid; -1 empty
-    int layout_byte;  // the first byte of the file
-    int grid_line;    // line of row 0: row r is on line grid_line + r
-    int end_line;     // line holding the 'F'
-    int error;        // LevelFileError of the first fault, LEVELFILE_NO_ERROR when the file is sound
+    int cells[LEVELFILE_MAX_COLUMNS][LEVELFILE_ROWS]; // column-major like the field grid; -1 empty
+    int layout_byte;                                  // the first byte of the file
+    int grid_line;                                    // line of row 0: row r is on line grid_line + r
+    int end_line;                                     // line holding the 'F'
+    int error; // LevelFileError of the first fault, LEVELFILE_NO_ERROR when the file is sound
     int error_byte;
     int error_line;
 };
@@ -86,9 +86,9 @@ int levelfile_ReadStream(FILE* stream, LevelFileData* data);
 const char* levelfile_ErrorText(int error);
 
 // Level design rules the checker enforces beyond the format.
-constexpr int LEVELFILE_DEEPEST_ROW = 9;  // three ceiling drops (27 shots) before the losing row
+constexpr int LEVELFILE_DEEPEST_ROW = 9; // three ceiling drops (27 shots) before the losing row
 constexpr int LEVELFILE_PATH_SIZE = 1024;
-constexpr int LEVELFILE_MAX_LEVEL = 9999;  // the checker looks no further
+constexpr int LEVELFILE_MAX_LEVEL = 9999; // the checker looks no further
 
 // Checks one level read into data and writes one line per fault to report as "<path>:<line>: <message>":
 // a format error; a first byte other than 'L' or 'S'; a bubble that does not hang from row 0; a coloured

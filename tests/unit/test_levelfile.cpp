@@ -111,7 +111,7 @@ TEST(LevelFileReader, FirstByteChoosesTheLayout)
     EXPECT_EQ(data.columns, 17);
     EXPECT_EQ(GridText(data), "");
 
-    data = Read("l\nF");  // only a capital L asks for the long field
+    data = Read("l\nF"); // only a capital L asks for the long field
     EXPECT_EQ(data.long_field, 0);
     EXPECT_EQ(data.columns, 8);
 }
@@ -124,8 +124,8 @@ TEST(LevelFileReader, FaultsGiveTheirKindByteAndLine)
         int error, byte, line;
     };
     const Case cases[] = {
-        {"Windows line ends stop at the end of the first grid line", "S\r\n12\r\n3\r\nF", LEVELFILE_UNEXPECTED_BYTE, 13,
-         2},
+        {"Windows line ends stop at the end of the first grid line", "S\r\n12\r\n3\r\nF",
+         LEVELFILE_UNEXPECTED_BYTE, 13, 2},
         {"end of file before F", "S\n1\n2\n", LEVELFILE_UNEXPECTED_BYTE, -1, 4},
         {"a digit beyond 8", "S\n19\nF", LEVELFILE_UNEXPECTED_BYTE, '9', 2},
         {"a lower-case f", "S\n1\nf", LEVELFILE_UNEXPECTED_BYTE, 'f', 3},
@@ -139,8 +139,8 @@ TEST(LevelFileReader, FaultsGiveTheirKindByteAndLine)
         {"eighteen cells in an even long row", "L\n012345670123456701\nF", LEVELFILE_ROW_TOO_LONG, '1', 2},
         {"seventeen cells in an odd long row", "L\n1\n01234567012345670\nF", LEVELFILE_ROW_TOO_LONG, '0', 3},
         {"a fifteenth row", "S\n" + Rows(14, "1", "2") + "1\nF", LEVELFILE_TOO_MANY_ROWS, '1', 16},
-        {"a fifteenth line, even an empty one", "S\n" + Rows(14, "1", "2") + "\nF", LEVELFILE_TOO_MANY_ROWS, '\n',
-         16},
+        {"a fifteenth line, even an empty one", "S\n" + Rows(14, "1", "2") + "\nF", LEVELFILE_TOO_MANY_ROWS,
+         '\n', 16},
     };
     for (const Case& c : cases) {
         LevelFileData data = Read(c.file);
@@ -191,7 +191,7 @@ TEST(LevelChecker, ReportsEachDesignFaultWithItsLine)
     struct Case {
         const char* name;
         std::string file;
-        const char* report;  // empty for a sound level
+        const char* report; // empty for a sound level
     };
     const Case cases[] = {
         {"a sound level", "S Name\n0011\n 8 1\nF", ""},
@@ -208,10 +208,12 @@ TEST(LevelChecker, ReportsEachDesignFaultWithItsLine)
          "lv.txt:2: the bubble in column 1 of row 0 is walled in by neutral bubbles\n"},
         {"neutral bubbles only", "S\n888\nF",
          "lv.txt:3: no coloured bubble: the level would be cleared before the first shot\n"},
-        {"an empty grid", "L\nF", "lv.txt:2: no coloured bubble: the level would be cleared before the first shot\n"},
+        {"an empty grid", "L\nF",
+         "lv.txt:2: no coloured bubble: the level would be cleared before the first shot\n"},
         {"a layout byte other than L or S", "x\n1\nF",
          "lv.txt:1: the first byte should be 'L' (long field) or 'S' (short field), not code 120\n"},
-        {"Windows line ends", "S\r\n1\r\nF", "lv.txt:2: unexpected byte (carriage return: Windows line ends)\n"},
+        {"Windows line ends", "S\r\n1\r\nF",
+         "lv.txt:2: unexpected byte (carriage return: Windows line ends)\n"},
         {"end of file before F", "S\n1\n", "lv.txt:3: unexpected byte (end of file)\n"},
         {"a row too long", "S\n1\n12345678\nF",
          "lv.txt:3: more cells than the row holds ('8', code 56): row 1 holds 7 cells\n"},
@@ -227,12 +229,13 @@ TEST(LevelChecker, ReportsEveryFaultOfALevel)
     std::string report = CheckText("x\n1\n--\n--8\nF", &faults);
     EXPECT_EQ(faults, 2);
     EXPECT_NE(report.find("lv.txt:1: the first byte"), std::string::npos) << report;
-    EXPECT_NE(report.find("lv.txt:4: the bubble in column 2 of row 2 does not hang"), std::string::npos) << report;
+    EXPECT_NE(report.find("lv.txt:4: the bubble in column 2 of row 2 does not hang"), std::string::npos)
+        << report;
 }
 
 // A directory of level files that disappears with the test.
 class LevelSet : public testing::Test {
-protected:
+  protected:
     fs::path dir;
 
     void SetUp() override
@@ -240,9 +243,15 @@ protected:
         char pattern[] = "/tmp/zorbix-levelset-XXXXXX";
         dir = mkdtemp(pattern);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        fs::remove_all(dir);
+    }
 
-    void Write(const char* name, const char* text) { std::ofstream(dir / name) << text; }
+    void Write(const char* name, const char* text)
+    {
+        std::ofstream(dir / name) << text;
+    }
 
     std::string Check(int* faults, int* count)
     {
@@ -262,16 +271,18 @@ TEST_F(LevelSet, ChecksEveryFileUpToTheFirstGapAndReportsFilesBeyondIt)
     Write("level1.txt", "S\n11\nF");
     Write("level2.txt", "S\n11\n\n--1\nF");
     Write("level4.txt", "S\n11\nF");
-    Write("level04.txt", "S\n11\nF");  // not a name the game ever opens
+    Write("level04.txt", "S\n11\nF"); // not a name the game ever opens
     Write("notes.txt", "anything");
     int faults = 0;
     int count = 0;
     std::string report = Check(&faults, &count);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(faults, 2) << report;
-    EXPECT_NE(report.find((dir / "level2.txt").string() + ":4: the bubble in column 2 of row 2"), std::string::npos)
+    EXPECT_NE(report.find((dir / "level2.txt").string() + ":4: the bubble in column 2 of row 2"),
+              std::string::npos)
         << report;
-    EXPECT_NE(report.find((dir / "level4.txt").string() + ": never played: level3.txt is missing"), std::string::npos)
+    EXPECT_NE(report.find((dir / "level4.txt").string() + ": never played: level3.txt is missing"),
+              std::string::npos)
         << report;
 }
 
@@ -325,4 +336,4 @@ TEST(LevelChecker, TheShippedLevelSetIsSound)
     EXPECT_GE(long_fields, 8);
 }
 
-}  // namespace
+} // namespace
