@@ -173,7 +173,7 @@ void frame_MainLoop()
     }
 }
 
-int frame_ShutDown()
+static void SayGoodbye()
 {
     std::printf("See you soon :-)\n");
     SDLNet_TCP_Close(&net_peer_socket);
@@ -181,6 +181,17 @@ int frame_ShutDown()
         std::printf("The highest frame rate during this game was %d fps\n", highest_fps);
         std::printf("The lowest was %d fps\n", lowest_fps);
     }
+}
+
+void frame_Quit()
+{
+    SayGoodbye();
+    std::exit(0);
+}
+
+int frame_ShutDown()
+{
+    SayGoodbye();
     FreeAllSurfaces();
     SDLNet_Quit();
     SDL_DestroyMutex(field_mutex);

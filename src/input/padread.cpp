@@ -3,6 +3,7 @@
 
 #include "battle/match.h"
 #include "display/display.h"
+#include "frame/frame.h"
 
 struct KeyButton {
     SDLKey key;
@@ -49,9 +50,22 @@ static void ReadKeyboard(Uint8 buttons[PAD_BUTTON_COUNT])
     }
 }
 
+// SDL queues every event although the game reads only key and button states: the queue is emptied
+// here so that it never fills up, and a request to close the window or to terminate ends the program.
+static void TakeEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) {
+            frame_Quit();
+        }
+    }
+}
+
 // Called by GP2X_GetKeyState after the caller's SDL_PumpEvents.
 void padread_ReadButtons(Uint8 buttons[PAD_BUTTON_COUNT])
 {
+    TakeEvents();
     ReadJoystick(buttons);
     ReadKeyboard(buttons);
 }

@@ -1,0 +1,160 @@
+# Shared functions of the end-to-end tests: a private X server, the game under it, keys, screenshots and
+# waiting for output lines. Source it, then call e2e_init with the zorbix binary; everything started here
+# is stopped by the exit trap.
+
+E2E_GAME=""        # absolute path of the zorbix binary
+E2E_TMP=""         # scratch directory, removed at exit
+E2E_XVFB_PID=""
+E2E_GAME_PID=""
+E2E_OUT=""         # the game's standard output and standard error
+E2E_ERR=""
+E2E_STATUS=""      # exit status of the game once it has ended
+
+e2e_fail()
+{
+    echo "FAIL: $*" >&2
+    if [ -n "$E2E_OUT" ] && [ -f "$E2E_OUT" ]; then
+        echo "--- game stdout:" >&2
+        cat -v "$E2E_OUT" >&2
+    fi
+    if [ -n "$E2E_ERR" ] && [ -f "$E2E_ERR" ]; then
+        echo "--- game stderr:" >&2
+        cat -v "$E2E_ERR" >&2
+    fi
+    exit 1
+}
+
+e2e_cleanup()
+{
+    if [ -n "$E2E_GAME_PID" ] && kill -0 "$E2E_GAME_PID" 2>/dev/null; then
+        kill "$E2E_GAME_PID" 2>/dev/null
+        sleep 0.5
+        kill -9 "$E2E_GAME_PID" 2>/dev/null
+    fi
+    if [ -n "$E2E_XVFB_PID" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+    fi
+    if [ -n "$E2E_TMP" ]; then
+        rm -rf "$E2E_TMP"
+    fi
+}
+
+# e2e_init ZORBIX: checks the tools, makes the scratch directory and installs the exit trap.
+e2e_init()
+{
+    E2E_GAME="$(realpath "$1")"
+    [ -x "$E2E_GAME" ] || e2e_fail "no game binary at '$1'"
+    for tool in Xvfb xdotool import convert; do
+        command -v "$tool" >/dev/null || e2e_fail "missing tool: $tool"
+    done
+    E2E_TMP="$(mktemp -d)"
+    E2E_OUT="$E2E_TMP/stdout.txt"
+    E2E_ERR="$E2E_TMP/stderr.txt"
+    trap e2e_cleanup EXIT
+    trap 'exit 1' INT TERM
+}
+
+# Starts Xvfb on a free display (it picks the number itself and reports it once it accepts clients).
+# The screen is exactly the game's 320 × 240: without a window manager nothing resizes the full-screen
+# window, and on a larger screen SDL would draw the picture scaled for the whole screen while the
+# 320 × 240 window shows only a corner of it.
+e2e_start_xvfb()
+{
+    local display_file="$E2E_TMP/display"
+    Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3>"$display_file" 2>"$E2E_TMP/xvfb.log" &
+    E2E_XVFB_PID=$!
+    local tries=0
+    while [ ! -s "$display_file" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le 100 ] || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb ended: $(cat "$E2E_TMP/xvfb.log")"
+        sleep 0.1
+    done
+    export DISPLAY=":$(tr -d '\n' <"$display_file")"
+    export SDL_VIDEODRIVER=x11
+}
+
+# e2e_start_game DIRECTORY [ARGUMENTS…]: starts the game from DIRECTORY (where it finds gfx/ and levels/).
+e2e_start_game()
+{
+    local directory="$1"
+    shift
+    (cd "$directory" && exec "$E2E_GAME" "$@") >"$E2E_OUT" 2>"$E2E_ERR" &
+    E2E_GAME_PID=$!
+}
+
+# e2e_wait_line TEXT [SECONDS]: waits until a line of the game's standard output equals TEXT.
+e2e_wait_line()
+{
+    local text="$1"
+    local limit=$((${2:-20} * 10))
+    local tries=0
+    until grep -qxF -- "$text" "$E2E_OUT" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -le "$limit" ] || e2e_fail "no line '$text' within ${2:-20} s"
+        sleep 0.1
+    done
+}
+
+# e2e_wait_exit [SECONDS]: waits for the game to end and stores its status in E2E_STATUS.
+e2e_wait_exit()
+{
+    local limit=$((${1:-20} * 10))
+    local tries=0
+    while kill -0 "$E2E_GAME_PID" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -le "$limit" ] || e2e_fail "the game did not end within ${1:-20} s"
+        sleep 0.1
+    done
+    wait "$E2E_GAME_PID"
+    E2E_STATUS=$?
+    E2E_GAME_PID=""
+}
+
+# e2e_press KEY: the game polls the key state once a frame, so a key is held long enough to be seen.
+e2e_press()
+{
+    xdotool keydown "$1"
+    sleep 0.2
+    xdotool keyup "$1"
+}
+
+# e2e_hold KEY SECONDS
+e2e_hold()
+{
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+}
+
+# e2e_screenshot FILE: the whole X screen as PNG.
+e2e_screenshot()
+{
+    import -window root "$1" 2>/dev/null || e2e_fail "screenshot failed"
+}
+
+# e2e_colours FILE [GEOMETRY]: number of distinct colours in the picture, or in a crop of it (WxH+X+Y).
+e2e_colours()
+{
+    if [ -n "${2:-}" ]; then
+        convert "$1" -crop "$2" +repage -format %k info:
+    else
+        convert "$1" -format %k info:
+    fi
+}
+
+# e2e_lines_in_order FILE LINE…: the lines occur in FILE in this order (others may come between).
+e2e_lines_in_order()
+{
+    local file="$1"
+    shift
+    local from=1
+    local line
+    for line in "$@"; do
+        local found
+        found=$(tail -n +"$from" "$file" | grep -nxF -m1 -- "$line" | cut -d: -f1)
+        [ -n "$found" ] || e2e_fail "line '$line' missing or out of order"
+        from=$((from + found))
+    done
+}
