@@ -53,7 +53,7 @@ protected:
     }
 
     // Steps the animation 1 ms at a time from a fresh start of `state` and records every frame shown
-    // with how long it stayed, until `count` frames have ended.
+    // with how long it stayed, until `count` frames have ended (or 100 simulated seconds have passed).
     std::vector<std::pair<int, Uint32>> FramesShown(int state, int count)
     {
         field->danger_level = state;
@@ -62,7 +62,7 @@ protected:
         pix_AnimatePix(field);
         int frame = field->pix_frame;
         Uint32 since = timer_GetTicks();
-        while (static_cast<int>(shown.size()) < count) {
+        for (int ms = 0; ms < 100000 && static_cast<int>(shown.size()) < count; ms++) {
             timer_Advance(1);
             field->pix_dirty = 0;
             pix_AnimatePix(field);

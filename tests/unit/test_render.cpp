@@ -473,37 +473,45 @@ TEST_F(AimGuideTest, EachFrameErasesTheDotsOfThePreviousOneWithoutRepaintingCell
     EXPECT_TRUE(Fills(bubble_sheets[0]).empty()) << "no resting bubble is queued again";
 }
 
-TEST_F(AimGuideTest, FortyFiveDegreesReflectsAtTheRightWall)
+TEST_F(AimGuideTest, FortyFiveDegreesReflectsAtEachWallItReaches)
 {
     const int w = rond_angle->w;
     const int h = rond_angle->h;
     p1->angle = 45.0;
     DrawAimGuide();
     std::vector<Dot> dots = Dots();
-    ASSERT_GT(dots.size(), 10u);
 
-    // The dots climb to the right up to the wall, where the bubble's edge touches it, then climb to
-    // the left along the mirrored line: x + y is constant before the wall and y − x after it.
-    size_t turn = 0;
-    while (turn + 1 < dots.size() && dots[turn + 1].x > dots[turn].x) {
-        turn++;
+    // From the launcher the path climbs right to the right wall, left across the field to the left
+    // wall, and right again to the top. A dot stands where the bubble's edge touches each wall, and
+    // the mirrored line leaves from that dot: x + y is constant on the rising-right segments, y − x on
+    // the rising-left one (within the truncation of the two coordinates).
+    const int right_wall_x = LEFT + 256 - 32 + 16 - w;
+    const int left_wall_x = LEFT + 16 - w;
+    std::vector<size_t> turns;
+    for (size_t i = 1; i + 1 < dots.size(); i++) {
+        if ((dots[i].x - dots[i - 1].x) * (dots[i + 1].x - dots[i].x) < 0) {
+            turns.push_back(i);
+        }
     }
-    ASSERT_GT(turn, 0u);
-    ASSERT_LT(turn + 1, dots.size());
-    EXPECT_EQ(dots[turn].x, LEFT + 256 - 16 - w);
-    const int before = dots[0].x + dots[0].y;
-    const int after = dots[turn].y - dots[turn].x;
-    for (size_t i = 0; i < dots.size(); i++) {
-        SCOPED_TRACE(i);
-        if (i <= turn) {
-            EXPECT_NEAR(dots[i].x + dots[i].y, before, 1);
-        } else {
-            EXPECT_NEAR(dots[i].y - dots[i].x, after, 1);
-            EXPECT_LT(dots[i].x, dots[i - 1].x);
+    ASSERT_EQ(turns.size(), 2u);
+    EXPECT_EQ(dots[turns[0]].x, right_wall_x);
+    EXPECT_EQ(dots[turns[1]].x, left_wall_x);
+
+    size_t first = 0;
+    for (size_t segment = 0; segment <= turns.size(); segment++) {
+        size_t last = segment < turns.size() ? turns[segment] : dots.size() - 1;
+        int sign = segment % 2 == 0 ? 1 : -1;  // x + y, or −(y − x)
+        int line = dots[first].x + sign * dots[first].y;
+        for (size_t i = first; i <= last; i++) {
+            SCOPED_TRACE(testing::Message() << "segment " << segment << " dot " << i);
+            EXPECT_NEAR(dots[i].x + sign * dots[i].y, line, 1);
+            if (i > 0) {
+                EXPECT_LT(dots[i].y, dots[i - 1].y);
+            }
+            EXPECT_GE(dots[i].x, left_wall_x);
+            EXPECT_LE(dots[i].x, right_wall_x);
         }
-        if (i > 0) {
-            EXPECT_LT(dots[i].y, dots[i - 1].y);
-        }
+        first = last;
     }
     EXPECT_LE(dots.back().y + h - 40 - 16, 0) << "the guide runs to the top of the field";
 }
@@ -516,7 +524,7 @@ TEST_F(AimGuideTest, AFullStoreStopsTheGuide)
     EXPECT_EQ(aim_guide_count, AIM_GUIDE_POINTS);
     const double* last = &aim_guide_points[AIM_GUIDE_POINTS - 2];
     EXPECT_GE(last[0], LEFT);
-    EXPECT_EQ(last[1], static_cast<int>(40 + 302.0 + 16 - rond_angle->h));
+    EXPECT_EQ(last[1], static_cast<int>(40 + 352.0 + 16 - rond_angle->h));
 
     testkit_ClearQueues();
     DrawAimGuide();  // the full store is erased and filled again without harm
@@ -562,16 +570,19 @@ TEST_F(MirrorTest, PeerShotSpinsOnlyWhileItMoves)
     DrawPlayerField(p2);
     EXPECT_EQ(p2->shot_frame, 1);
 
+    p2->shot_x = 470.5;
     p2->shot_y = 370.0;
     timer_Advance(21);
     testkit_ClearQueues();
     DrawPlayerField(p2);
     EXPECT_EQ(p2->shot_frame, 2);
+    EXPECT_EQ(p2->prev_shot_x, 470.5);
     std::vector<FillRecord> patch = BackFills(bg_playable_1p_court);
     ASSERT_FALSE(patch.empty());
     EXPECT_TRUE(At(patch[0].dst, 352 + 112, 380));
     ASSERT_EQ(Fills(bubble_sheets[5]).size(), 1u);
     EXPECT_TRUE(At(Fills(bubble_sheets[5])[0].src, 64, 0));
+    EXPECT_TRUE(At(Fills(bubble_sheets[5])[0].dst, 470, 370));
     EXPECT_EQ(Fills(bubble_sheets[6]).size(), 1u) << "the waiting bubble";
     EXPECT_EQ(Fills(rond_angle).size(), 1u);
     EXPECT_EQ(Fills(pix_etat[0]).size(), 1u);
