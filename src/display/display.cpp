@@ -183,7 +183,7 @@ void display_SetFillMark()
     fill_added_since_mark = 0;
 }
 
-// The drop also sets a new mark, so that a second drop removes only what was queued after the first;
+// The drop also sets a fresh mark, so that a second drop removes only what was queued after the first;
 // and it never goes below an empty queue (the frame loop may have emptied it since the mark).
 void display_DropFillsSinceMark()
 {

@@ -176,7 +176,7 @@ void display_DrawNumber(int old_value, int new_value, int x, int y, int size, in
         old_value /= 10;
     }
 
-    // Draw the new ones.
+    // Draw the replacement digits.
     cursor = x;
     if (new_value == 0) {
         QueueGlyph(DIGIT_ZERO_INDEX, colour, size, x, y);
