@@ -19,26 +19,21 @@ double aim_guide_points[AIM_GUIDE_POINTS];
 
 namespace {
 
-// The play-area background lies on the screen with its top-left at (field_left − 5, 35), whatever the
-// ceiling has done since.
-constexpr int BACKGROUND_INSET_X = 5;
-constexpr int BACKGROUND_TOP = 35;
+constexpr int BUBBLE_FRAMES = 18;  // frames of a bubble strip, one every 32 logical units
+constexpr int SPIN_PERIOD_MS = 20; // a spinning bubble shows a new frame at most this often
 
-constexpr int BUBBLE_FRAMES = 18;   // frames of a bubble strip, one every 32 logical units
-constexpr int SPIN_PERIOD_MS = 20;  // a spinning bubble shows a new frame at most this often
-
-constexpr int MASCOT_SIZE = 75;  // logical size of one mascot frame
+constexpr int MASCOT_SIZE = 75; // logical size of one mascot frame
 constexpr int MASCOT_RIGHT_GAP = 75;
 
-constexpr int POP_CLIP_TOP = 40;  // pop effects are not drawn above the first row's start position
+constexpr int POP_CLIP_TOP = 40; // pop effects are not drawn above the first row's start position
 
-constexpr int PENALTY_COLUMN_BOTTOM = 400;  // y of the lowest icon of a penalty column
-constexpr int PENALTY_BIG_WORTH = 7;        // bubbles shown by one big icon
-constexpr int PENALTY_LEFT_GAP = 6;         // between the column and player 2's field
-constexpr int PENALTY_RIGHT_GAP = 7;        // between player 1's field and the column
+constexpr int PENALTY_COLUMN_BOTTOM = 400; // y of the lowest icon of a penalty column
+constexpr int PENALTY_BIG_WORTH = 7;       // bubbles shown by one big icon
+constexpr int PENALTY_LEFT_GAP = 6;        // between the column and player 2's field
+constexpr int PENALTY_RIGHT_GAP = 7;       // between player 1's field and the column
 
-constexpr double AIM_GUIDE_START = 50.0;  // distance from the launcher of the first (undrawn) step
-constexpr double AIM_GUIDE_STEP = 8.0;    // distance between two dots
+constexpr double AIM_GUIDE_START = 50.0; // distance from the launcher of the first (undrawn) step
+constexpr double AIM_GUIDE_STEP = 8.0;   // distance between two dots
 
 void SetPosition(SDL_Rect* rect, int x, int y)
 {
@@ -46,14 +41,32 @@ void SetPosition(SDL_Rect* rect, int x, int y)
     rect->y = static_cast<Sint16>(y);
 }
 
-// Erases an area of a field: queues the piece of the play-area background that lies under it (its size
-// is that of the template pair) and has the resting bubbles under a repaint_w × repaint_h rectangle
-// from the same point queued again.
-void EraseArea(PlayerField* field, SDL_Rect* src, SDL_Rect* dst, int x, int y, int repaint_w, int repaint_h)
+// Where, in a picture blitted with its top-left at the logical point `origin`, lies the piece that
+// covers the logical point `point` on the screen. The screen has half the resolution and every blit
+// halves its rectangles, so the piece is found from the halved positions: the plain difference would
+// put each patch at an even point one pixel off the picture beside it, since the play-area background
+// stands at an odd point (field_left − 5, 35).
+int PieceUnder(int point, int origin)
 {
-    SetPosition(src, x - field->field_left + BACKGROUND_INSET_X, y - BACKGROUND_TOP);
+    return 2 * (point / 2) - 2 * (origin / 2);
+}
+
+// Queues the piece of the field's play-area background (it lies on the screen with its top-left at
+// (field_left − 5, 35), whatever the ceiling has done since) under the rectangle at (x, y); the size is
+// that of the template pair.
+void PatchBackground(const PlayerField* field, SDL_Rect* src, SDL_Rect* dst, int x, int y)
+{
+    SetPosition(src, PieceUnder(x, field->field_left - FIELD_BACKGROUND_INSET_X),
+                PieceUnder(y, FIELD_BACKGROUND_Y));
     SetPosition(dst, x, y);
     display_AddBackFill(field->field_background, src, dst);
+}
+
+// Erases an area of a field: patches the background over it and has the resting bubbles under a
+// repaint_w × repaint_h rectangle from the same point queued again.
+void EraseArea(PlayerField* field, SDL_Rect* src, SDL_Rect* dst, int x, int y, int repaint_w, int repaint_h)
+{
+    PatchBackground(field, src, dst, x, y);
     RepaintCellsUnder(field, x - field->field_left, y - field->field_top, repaint_w, repaint_h);
 }
 
@@ -77,9 +90,10 @@ int NextSpinFrame(int frame)
 // Top-left of the pointer picture, centred 40 units from the launcher's pivot along the angle.
 void PointerPosition(const PlayerField* field, double angle, int* x, int* y)
 {
-    double w = rond_angle->w;  // pixel size: half the logical size, so the picture is centred
+    double w = rond_angle->w; // pixel size: half the logical size, so the picture is centred
     double h = rond_angle->h;
-    *x = static_cast<int>((field->field_left + field_width / 2) + std::cos(angle * DEG_TO_RAD) * POINTER_RADIUS - w);
+    *x = static_cast<int>((field->field_left + field_width / 2) +
+                          std::cos(angle * DEG_TO_RAD) * POINTER_RADIUS - w);
     *y = static_cast<int>(std::sin(angle * DEG_TO_RAD) * (-POINTER_RADIUS) + LAUNCHER_PIVOT_Y - h);
 }
 
@@ -198,7 +212,8 @@ void DrawFieldNormal(PlayerField* field)
     if (EffectsRunning(field)) {
         DrawBubble(field->next_colour, 0, field->field_left + NEXT_BUBBLE_X_OFFSET, NEXT_BUBBLE_Y);
         if (field->penalty_left == 0 && field->shot_flying == 0) {
-            DrawBubble(field->shot_colour, 0, static_cast<int>(field->shot_x), static_cast<int>(field->shot_y));
+            DrawBubble(field->shot_colour, 0, static_cast<int>(field->shot_x),
+                       static_cast<int>(field->shot_y));
         }
     }
 
@@ -299,7 +314,7 @@ void RestoreBubbleTemplates()
     bubble_dst_rect.h = BUBBLE_SIZE;
 }
 
-}  // namespace
+} // namespace
 
 // Called by the battle start for each field in play; the reload queues the same picture.
 void DrawLauncherPointer(PlayerField* field)
@@ -381,7 +396,8 @@ void DrawFallEffects(PlayerField* field)
             }
         }
         bubble_src_rect = {0, 0, BUBBLE_SIZE, static_cast<Uint16>(sh)};
-        bubble_dst_rect = {static_cast<Sint16>(x), static_cast<Sint16>(y), BUBBLE_SIZE, static_cast<Uint16>(sh)};
+        bubble_dst_rect = {static_cast<Sint16>(x), static_cast<Sint16>(y), BUBBLE_SIZE,
+                           static_cast<Uint16>(sh)};
         display_AddFill(bubble_sheets[effect->colour], &bubble_src_rect, &bubble_dst_rect);
         RestoreBubbleTemplates();
     }
@@ -397,9 +413,7 @@ void DrawAimGuide()
     for (int i = 0; i + 1 < aim_guide_count; i += 2) {
         int x = static_cast<int>(aim_guide_points[i]);
         int y = static_cast<int>(aim_guide_points[i + 1]);
-        SetPosition(&rond_angle_src_rect, x - field->field_left + BACKGROUND_INSET_X, y - BACKGROUND_TOP);
-        SetPosition(&rond_angle_dst_rect, x, y);
-        display_AddBackFill(field->field_background, &rond_angle_src_rect, &rond_angle_dst_rect);
+        PatchBackground(field, &rond_angle_src_rect, &rond_angle_dst_rect, x, y);
     }
 
     // (px, py) is the top-left of a bubble travelling along the launcher's direction.

@@ -13,7 +13,7 @@ PixAnim pix_anims[PIX_STATES];
 
 namespace {
 
-constexpr int ALWAYS = 100;  // percent: the frame is always shown, its fallback is never used
+constexpr int ALWAYS = 100; // percent: the frame is always shown, its fallback is never used
 
 // A run of consecutive frames of one state that share their timing.
 struct FrameRun {
@@ -25,7 +25,9 @@ struct FrameRun {
 // States 0–3 grow with the danger of the side, 4 is a won battle, 5 a lost one, 6 a cleared level.
 constexpr int FRAME_COUNTS[PIX_STATES] = {10, 17, 19, 11, 11, 11, 1};
 
+// clang-format off
 constexpr FrameRun FRAME_RUNS[] = {
+    // state, first and last frame, duration ms, jitter ms, chance %, fallback
     {0, 0, 0, 2500, 1000, ALWAYS, 0},
     {0, 1, 1, 200, 80, 50, 2},
     {0, 2, 2, 100, 0, ALWAYS, 0},
@@ -58,8 +60,9 @@ constexpr FrameRun FRAME_RUNS[] = {
     {5, 10, 10, 10000, 0, ALWAYS, 0},
     // State 6 is a still picture: one frame and no rows.
 };
+// clang-format on
 
-}  // namespace
+} // namespace
 
 // Called once by the start-up before the first menu.
 void pix_InitAnimPix()
@@ -82,7 +85,7 @@ void pix_AnimatePix(PlayerField* field)
 {
     int state = field->danger_level;
     if (state < 0 || state >= PIX_STATES) {
-        return;  // no picture for such a state: the mascot keeps what it shows
+        return; // no picture for such a state: the mascot keeps what it shows
     }
     const PixAnim* anim = &pix_anims[state];
 
@@ -96,7 +99,7 @@ void pix_AnimatePix(PlayerField* field)
         field->pix_strip = state;
     }
     if (anim->frame_count == 1) {
-        return;  // a still picture
+        return; // a still picture
     }
 
     // Choose the next frame: a frame that fails its chance hands over to its fallback, which is tested

@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t SEED = 20240601;
 
 class PixTest : public testing::Test {
-protected:
+  protected:
     PlayerField* field = &player1_field;
 
     void SetUp() override
@@ -38,7 +38,7 @@ protected:
     {
         timer_UseRealClock();
         testing::internal::CaptureStdout();
-        pix_InitAnimPix();  // some tests install their own table
+        pix_InitAnimPix(); // some tests install their own table
         testing::internal::GetCapturedStdout();
     }
 
@@ -145,9 +145,9 @@ TEST_F(PixTest, WinAndLossShowTheirLastFrameTenSeconds)
     // Stepped by 1 ms, a frame of duration d stays d + 2 ms: it ends once more than d ms have passed,
     // and the next frame is chosen in the following call.
     using Shown = std::vector<std::pair<int, Uint32>>;
-    Shown won = {{0, 1002}, {1, 1002}, {2, 102}, {3, 102}, {4, 102}, {5, 102},
+    Shown won = {{0, 1002}, {1, 1002}, {2, 102}, {3, 102}, {4, 102},   {5, 102},
                  {6, 102},  {7, 102},  {8, 102}, {9, 102}, {10, 10002}};
-    Shown lost = {{0, 102}, {1, 102}, {2, 102}, {3, 102}, {4, 102}, {5, 102},
+    Shown lost = {{0, 102}, {1, 102}, {2, 102}, {3, 102}, {4, 102},   {5, 102},
                   {6, 102}, {7, 102}, {8, 102}, {9, 102}, {10, 10002}};
     EXPECT_EQ(FramesShown(4, 11), won);
     EXPECT_EQ(field->pix_frame, 0) << "the cycle starts again at frame 0";
@@ -164,7 +164,8 @@ TEST_F(PixTest, ChanceTestAndItsFallbackUseFreshDraws)
     for (const Case& c : cases) {
         const PixFrame& frame = pix_anims[c.state].frames[c.row];
         for (bool pass : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "state " << c.state << " row " << c.row << (pass ? " passes" : " fails"));
+            SCOPED_TRACE(testing::Message()
+                         << "state " << c.state << " row " << c.row << (pass ? " passes" : " fails"));
             random_seed = SeedWhere(frame.chance, pass);
             std::vector<uint32_t> r = PeekRandom(4);
             int shown = pass ? c.row : frame.fallback;
@@ -173,7 +174,8 @@ TEST_F(PixTest, ChanceTestAndItsFallbackUseFreshDraws)
             int draws = first_jitter_draw + (chosen.jitter != 0 ? 2 : 0);
             int duration = chosen.duration;
             if (chosen.jitter != 0) {
-                int change = static_cast<int>(r[first_jitter_draw + 1] % static_cast<uint32_t>(chosen.jitter));
+                int change =
+                    static_cast<int>(r[first_jitter_draw + 1] % static_cast<uint32_t>(chosen.jitter));
                 duration += (r[first_jitter_draw] % 2 == 1) ? change : -change;
             }
             std::vector<uint32_t> after = PeekRandom(draws + 1);
@@ -194,9 +196,9 @@ TEST_F(PixTest, ChainsOfFailuresAreFollowedUntilAFramePasses)
 {
     PixAnim chain = {};
     chain.frame_count = 4;
-    chain.frames[0] = {100, 0, 0, 2};    // never shown
-    chain.frames[2] = {100, 0, 0, 1};    // never shown
-    chain.frames[1] = {300, 0, 100, 0};  // always shown
+    chain.frames[0] = {100, 0, 0, 2};   // never shown
+    chain.frames[2] = {100, 0, 0, 1};   // never shown
+    chain.frames[1] = {300, 0, 100, 0}; // always shown
     chain.frames[3] = {100, 0, 100, 0};
     pix_anims[0] = chain;
 
@@ -225,7 +227,7 @@ TEST_F(PixTest, RedrawIsRequestedExactlyWhenTheFrameOrTheStateChanges)
 {
     int changes = 0;
     for (Uint32 ms = 0; ms < 120000; ms++) {
-        int state = static_cast<int>(ms / 20000) % 4;  // 0 1 2 3 0 1, twenty seconds each
+        int state = static_cast<int>(ms / 20000) % 4; // 0 1 2 3 0 1, twenty seconds each
         field->danger_level = state;
         // A frame is chosen in the call after the previous one ran out (possibly the same frame again,
         // when a chance test falls back to it), and at once after a change of state.
@@ -266,4 +268,4 @@ TEST_F(PixTest, UnknownStateLeavesTheMascotAsItIs)
     }
 }
 
-}  // namespace
+} // namespace

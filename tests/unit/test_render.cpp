@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int LEFT = 192;  // player 1's field_left in these tests: a short field centred on the screen
+constexpr int LEFT = 192; // player 1's field_left in these tests: a short field centred on the screen
 constexpr Uint32 NOW = 10000;
 
 std::vector<FillRecord> Records(const FillRecord* queue, int count, const SDL_Surface* surface)
@@ -49,8 +49,23 @@ bool Sized(const SDL_Rect& rect, int w, int h)
     return rect.w == w && rect.h == h;
 }
 
+// A patch of player 1's play-area background, which lies at (LEFT − 5, 35), is the piece that is under
+// its destination on the half-resolution screen: both rectangles are halved when blitted.
+testing::AssertionResult Underneath(const FillRecord& patch)
+{
+    int want_x = patch.dst.x / 2 - (LEFT - 5) / 2;
+    int want_y = patch.dst.y / 2 - 35 / 2;
+    if (patch.src.x / 2 == want_x && patch.src.y / 2 == want_y) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << "patch for (" << patch.dst.x << ", " << patch.dst.y << ") comes from (" << patch.src.x << ", "
+           << patch.src.y << "), pixel (" << patch.src.x / 2 << ", " << patch.src.y / 2 << ") instead of ("
+           << want_x << ", " << want_y << ")";
+}
+
 class RenderTest : public testing::Test {
-protected:
+  protected:
     PlayerField* p1 = &player1_field;
     PlayerField* p2 = &player2_field;
 
@@ -78,8 +93,14 @@ protected:
     }
 
     // Logical size of a picture.
-    static int W(const SDL_Surface* s) { return 2 * s->w; }
-    static int H(const SDL_Surface* s) { return 2 * s->h; }
+    static int W(const SDL_Surface* s)
+    {
+        return 2 * s->w;
+    }
+    static int H(const SDL_Surface* s)
+    {
+        return 2 * s->h;
+    }
 };
 
 TEST_F(RenderTest, StillLauncherWithoutEffectsQueuesNothing)
@@ -88,7 +109,7 @@ TEST_F(RenderTest, StillLauncherWithoutEffectsQueuesNothing)
     EXPECT_EQ(fill_count, 0);
     EXPECT_EQ(back_fill_count, 0);
 
-    game_mode = MODE_TWO_PLAYERS;  // penalty column unchanged, nothing else moving
+    game_mode = MODE_TWO_PLAYERS; // penalty column unchanged, nothing else moving
     p1->penalty_owed = p1->penalty_shown = 9;
     DrawPlayerField(p1);
     EXPECT_EQ(fill_count, 0);
@@ -109,12 +130,12 @@ TEST_F(RenderTest, TurningErasesThePointerWhereTheTurnBeganAndDrawsItAtTheNewAng
     std::vector<FillRecord> erased = BackFills(bg_playable_1p_court);
     ASSERT_EQ(erased.size(), 1u);
     EXPECT_TRUE(At(erased[0].dst, 319 - w, 368 - h));
-    EXPECT_TRUE(At(erased[0].src, 319 - w - LEFT + 5, 368 - h - 35));
+    EXPECT_TRUE(Underneath(erased[0]));
     EXPECT_TRUE(Sized(erased[0].src, W(rond_angle), H(rond_angle)));
 
     std::vector<FillRecord> drawn = Fills(rond_angle);
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_TRUE(At(drawn[0].dst, 317 - w, 368 - h));  // cos 93° × 40 = −2.09, sin 93° × 40 = 39.95
+    EXPECT_TRUE(At(drawn[0].dst, 317 - w, 368 - h)); // cos 93° × 40 = −2.09, sin 93° × 40 = 39.95
     EXPECT_TRUE(Sized(drawn[0].src, W(rond_angle), H(rond_angle)));
 }
 
@@ -135,7 +156,7 @@ TEST_F(RenderTest, ErasingRepaintsTheRestingBubblesUnderThePatch)
     std::vector<FillRecord> patches = BackFills(bg_playable_1p_court);
     ASSERT_FALSE(patches.empty());
     EXPECT_TRUE(At(patches[0].dst, 330, 110));
-    EXPECT_TRUE(At(patches[0].src, 330 - LEFT + 5, 110 - 35));
+    EXPECT_TRUE(Underneath(patches[0]));
     EXPECT_TRUE(Sized(patches[0].src, 32, 32));
 
     // The resting bubble comes back first, then the shot is drawn over it at its new place.
@@ -147,9 +168,74 @@ TEST_F(RenderTest, ErasingRepaintsTheRestingBubblesUnderThePatch)
     EXPECT_TRUE(At(bubbles[1].dst, 330, 100));
 }
 
+// Pixels of the screen inside a logical rectangle.
+std::vector<Uint16> ScreenPixels(int x, int y, int w, int h)
+{
+    std::vector<Uint16> pixels;
+    SDL_LockSurface(GP2Xscreen);
+    for (int py = y / 2; py < (y + h) / 2; py++) {
+        const Uint16* line = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(GP2Xscreen->pixels) +
+                                                             py * GP2Xscreen->pitch);
+        pixels.insert(pixels.end(), line + x / 2, line + (x + w) / 2);
+    }
+    SDL_UnlockSurface(GP2Xscreen);
+    return pixels;
+}
+
+TEST_F(RenderTest, ErasingOverTheBackgroundChangesNoPixelAtAnyParity)
+{
+    // A background in which every pixel differs from its neighbours, so that a patch taken one pixel
+    // off shows.
+    SDL_Surface* background = SDL_CreateRGBSurface(SDL_SWSURFACE, 133, 220, 16, GP2Xscreen->format->Rmask,
+                                                   GP2Xscreen->format->Gmask, GP2Xscreen->format->Bmask, 0);
+    ASSERT_NE(background, nullptr);
+    SDL_LockSurface(background);
+    for (int y = 0; y < background->h; y++) {
+        Uint16* line =
+            reinterpret_cast<Uint16*>(static_cast<Uint8*>(background->pixels) + y * background->pitch);
+        for (int x = 0; x < background->w; x++) {
+            line[x] = static_cast<Uint16>(x * 37 + y * 1021);
+        }
+    }
+    SDL_UnlockSurface(background);
+    p1->field_background = background;
+    SDL_Rect whole = {0, 0, 266, 440};
+    SDL_Rect place = {LEFT - 5, 35, 266, 440};
+    display_Blit(background, &whole, GP2Xscreen, &place);
+    const std::vector<Uint16> untouched = ScreenPixels(LEFT - 5, 35, 266, 440);
+
+    // Pop effects leave 32×32 patches; the mascot a 75×75 one; the aim guide patches of the dot's size.
+    int n = 0;
+    for (int x : {250, 251}) {
+        for (int y : {120, 121}) {
+            p1->pop_effects[n] = {};
+            p1->pop_effects[n].prev_x = x + 40 * n;
+            p1->pop_effects[n].prev_y = y + 40 * n;
+            n++;
+        }
+    }
+    p1->pop_effect_count = n;
+    ErasePopEffects(p1);
+    p1->pix_dirty = 1;
+    DrawPlayerField(p1);
+    aim_guide_points[0] = 300;
+    aim_guide_points[1] = 301;
+    aim_guide_points[2] = 301;
+    aim_guide_points[3] = 300;
+    aim_guide_count = 4;
+    DrawAimGuide();
+    ASSERT_GE(back_fill_count, 7);
+    for (int i = 0; i < back_fill_count; i++) {
+        display_DrawBackFill(i);
+    }
+    EXPECT_TRUE(ScreenPixels(LEFT - 5, 35, 266, 440) == untouched);
+    testkit_ClearQueues();
+    SDL_FreeSurface(background);
+}
+
 TEST_F(RenderTest, FlyingShotSpinsEveryTwentyMillisecondsUntilTheBattleIsDecided)
 {
-    DrawPlayerField(p1);  // loaded: frame 0, next change 20 ms from now
+    DrawPlayerField(p1); // loaded: frame 0, next change 20 ms from now
     p1->shot_flying = 1;
     p1->shot_colour = 1;
     struct Step {
@@ -182,9 +268,9 @@ TEST_F(RenderTest, PopEffectsAreClippedToThePlayArea)
     const int right = p1->field_right;
     struct Case {
         const char* name;
-        int x, y;                // effect position
-        int sx, sy, sw, sh;      // source inside the sprite
-        int dx, dy;              // destination
+        int x, y;           // effect position
+        int sx, sy, sw, sh; // source inside the sprite
+        int dx, dy;         // destination
     };
     const Case cases[] = {
         {"inside", 250, 200, 0, 0, 32, 32, 250, 200},
@@ -208,7 +294,7 @@ TEST_F(RenderTest, PopEffectsAreClippedToThePlayArea)
         p1->pop_effects[0].y = c.y + 0.75;
         p1->pop_effects[0].colour = 3;
         p1->pop_frame = 0;
-        p1->pop_frame_ticks = NOW + 5;  // no spin in this call
+        p1->pop_frame_ticks = NOW + 5; // no spin in this call
         DrawPopEffects(p1);
         ASSERT_EQ(fill_count, 1);
         const FillRecord& r = fill_queue[0];
@@ -239,7 +325,7 @@ TEST_F(RenderTest, PopEffectsOfAFieldShareOneFrameAdvancedAtMostEveryTwentyMilli
     EXPECT_EQ(fill_queue[0].src.x, 5 * 32);
     EXPECT_EQ(fill_queue[1].src.x, 5 * 32);
 
-    timer_Advance(20);  // not yet later than the next change
+    timer_Advance(20); // not yet later than the next change
     testkit_ClearQueues();
     DrawPopEffects(p1);
     EXPECT_EQ(fill_queue[0].src.x, 5 * 32);
@@ -328,7 +414,7 @@ TEST_F(RenderTest, MascotIsDrawnWhenDirtyAndThenLeftAlone)
     std::vector<FillRecord> patch = BackFills(bg_playable_1p_court);
     ASSERT_EQ(patch.size(), 1u);
     EXPECT_TRUE(At(patch[0].dst, x, y));
-    EXPECT_TRUE(At(patch[0].src, x - LEFT + 5, y - 35));
+    EXPECT_TRUE(Underneath(patch[0]));
     EXPECT_TRUE(Sized(patch[0].src, 75, 75));
     std::vector<FillRecord> mascot = Fills(pix_etat[2]);
     ASSERT_EQ(mascot.size(), 1u);
@@ -341,7 +427,7 @@ TEST_F(RenderTest, MascotIsDrawnWhenDirtyAndThenLeftAlone)
     DrawPlayerField(p1);
     EXPECT_EQ(fill_count, 0);
 
-    aim_guide_on = 1;  // the guide may cross it: redrawn every frame
+    aim_guide_on = 1; // the guide may cross it: redrawn every frame
     testkit_ClearQueues();
     DrawPlayerField(p1);
     EXPECT_EQ(Fills(pix_etat[2]).size(), 1u);
@@ -408,7 +494,7 @@ TEST_F(RenderTest, NoPenaltyColumnInSoloOrOnTheNetworkPlayersOwnSide)
 }
 
 class AimGuideTest : public RenderTest {
-protected:
+  protected:
     struct Dot {
         int x, y;
     };
@@ -417,7 +503,8 @@ protected:
     {
         std::vector<Dot> dots;
         for (int i = 0; i < aim_guide_count; i += 2) {
-            dots.push_back({static_cast<int>(aim_guide_points[i]), static_cast<int>(aim_guide_points[i + 1])});
+            dots.push_back(
+                {static_cast<int>(aim_guide_points[i]), static_cast<int>(aim_guide_points[i + 1])});
         }
         return dots;
     }
@@ -429,11 +516,12 @@ TEST_F(AimGuideTest, StraightUpIsAVerticalLineOfDotsEveryEightUnits)
     const int h = rond_angle->h;
     struct Case {
         const char* grid;
-        int dots;  // the first dot is centred 58 units above the launcher's pivot (y 350)
+        int dots; // the first dot is centred 58 units above the launcher's pivot (y 350)
     };
     const Case cases[] = {
-        {"", 38},  // up to a centre 2 units above the top of the field
-        {"--------\n -------\n--------\n -------\n--------\n ---0---\n", 17},  // stops at a centre 26 below (128, 156)
+        {"", 38}, // up to a centre 2 units above the top of the field
+        {"--------\n -------\n--------\n -------\n--------\n ---0---\n",
+         17}, // stops at a centre 26 below (128, 156)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.grid);
@@ -443,7 +531,7 @@ TEST_F(AimGuideTest, StraightUpIsAVerticalLineOfDotsEveryEightUnits)
         std::vector<Dot> dots = Dots();
         ASSERT_EQ(static_cast<int>(dots.size()), c.dots);
         for (int i = 0; i < c.dots; i++) {
-            EXPECT_EQ(dots[i].x, 319 - w) << i;  // cos 90° is a hair below zero
+            EXPECT_EQ(dots[i].x, 319 - w) << i; // cos 90° is a hair below zero
             EXPECT_EQ(dots[i].y, 350 - 8 * i - h) << i;
         }
         ASSERT_EQ(Fills(rond_angle).size(), dots.size());
@@ -467,7 +555,7 @@ TEST_F(AimGuideTest, EachFrameErasesTheDotsOfThePreviousOneWithoutRepaintingCell
     for (size_t i = 0; i < before.size(); i++) {
         EXPECT_EQ(erased[i].surface, bg_playable_1p_court);
         EXPECT_TRUE(At(erased[i].dst, before[i].x, before[i].y));
-        EXPECT_TRUE(At(erased[i].src, before[i].x - LEFT + 5, before[i].y - 35));
+        EXPECT_TRUE(Underneath(erased[i]));
         EXPECT_TRUE(Sized(erased[i].src, W(rond_angle), H(rond_angle)));
     }
     EXPECT_TRUE(Fills(bubble_sheets[0]).empty()) << "no resting bubble is queued again";
@@ -500,7 +588,7 @@ TEST_F(AimGuideTest, FortyFiveDegreesReflectsAtEachWallItReaches)
     size_t first = 0;
     for (size_t segment = 0; segment <= turns.size(); segment++) {
         size_t last = segment < turns.size() ? turns[segment] : dots.size() - 1;
-        int sign = segment % 2 == 0 ? 1 : -1;  // x + y, or −(y − x)
+        int sign = segment % 2 == 0 ? 1 : -1; // x + y, or −(y − x)
         int line = dots[first].x + sign * dots[first].y;
         for (size_t i = first; i <= last; i++) {
             SCOPED_TRACE(testing::Message() << "segment " << segment << " dot " << i);
@@ -527,13 +615,13 @@ TEST_F(AimGuideTest, AFullStoreStopsTheGuide)
     EXPECT_EQ(last[1], static_cast<int>(40 + 352.0 + 16 - rond_angle->h));
 
     testkit_ClearQueues();
-    DrawAimGuide();  // the full store is erased and filled again without harm
+    DrawAimGuide(); // the full store is erased and filled again without harm
     EXPECT_EQ(aim_guide_count, AIM_GUIDE_POINTS);
     EXPECT_GT(back_fill_count, 0);
 }
 
 class MirrorTest : public RenderTest {
-protected:
+  protected:
     void SetUp() override
     {
         RenderTest::SetUp();
@@ -557,16 +645,16 @@ protected:
 
 TEST_F(MirrorTest, PeerShotSpinsOnlyWhileItMoves)
 {
-    DrawPlayerField(p2);  // resting in the launcher
+    DrawPlayerField(p2); // resting in the launcher
     EXPECT_EQ(p2->shot_frame, 0);
 
-    p2->shot_y = 380.0;  // the peer's shot moved up
+    p2->shot_y = 380.0; // the peer's shot moved up
     timer_Advance(21);
     DrawPlayerField(p2);
     EXPECT_EQ(p2->shot_frame, 1);
     EXPECT_EQ(p2->prev_shot_y, 380.0);
 
-    timer_Advance(21);  // time passes, the shot stands still
+    timer_Advance(21); // time passes, the shot stands still
     DrawPlayerField(p2);
     EXPECT_EQ(p2->shot_frame, 1);
 
@@ -590,8 +678,8 @@ TEST_F(MirrorTest, PeerShotSpinsOnlyWhileItMoves)
 
 TEST_F(MirrorTest, DrawsBothPenaltyColumns)
 {
-    p2->penalty_owed = 3;   // the peer's bubbles against player 1
-    net_sent_penalty = 8;   // player 1's bubbles on their way to the peer
+    p2->penalty_owed = 3; // the peer's bubbles against player 1
+    net_sent_penalty = 8; // player 1's bubbles on their way to the peer
     DrawPlayerField(p2);
     std::vector<FillRecord> small = Fills(malus1);
     std::vector<FillRecord> big = Fills(malus2);
@@ -606,4 +694,4 @@ TEST_F(MirrorTest, DrawsBothPenaltyColumns)
     EXPECT_EQ(net_sent_penalty_shown, 8);
 }
 
-}  // namespace
+} // namespace
