@@ -158,3 +158,123 @@ e2e_lines_in_order()
         from=$((from + found))
     done
 }
+
+# ---- Driving the menu pointer and comparing screenshots ----
+
+# Starts Xvfb with a screen of exactly the game's 320 × 240, so that the full-screen window covers it
+# one to one: on a larger screen without a window manager the picture is scaled for the whole screen
+# while the window stays 320 × 240, and a screenshot shows only a corner of it. Window and screen
+# coordinates are then the same, and the mouse position is the menu pointer halved.
+e2e_start_xvfb_fitted()
+{
+    local display_file="$E2E_TMP/display"
+    Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3>"$display_file" 2>"$E2E_TMP/xvfb.log" &
+    E2E_XVFB_PID=$!
+    local tries=0
+    while [ ! -s "$display_file" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le 100 ] || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb ended: $(cat "$E2E_TMP/xvfb.log")"
+        sleep 0.1
+    done
+    export DISPLAY=":$(tr -d '\n' <"$display_file")"
+    export SDL_VIDEODRIVER=x11
+}
+
+# Sets E2E_MOUSE_X and E2E_MOUSE_Y to where the mouse cursor is: the menu warps it to the pointer.
+e2e_read_mouse()
+{
+    local X Y SCREEN WINDOW
+    eval "$(xdotool getmouselocation --shell)"
+    E2E_MOUSE_X=$X
+    E2E_MOUSE_Y=$Y
+}
+
+E2E_PASS_MS=12  # estimated length of one menu pass, corrected by every hold of e2e_pointer_to
+
+# e2e_hold_exactly KEY SECONDS: one xdotool call, so that no process start-up stretches the hold.
+e2e_hold_exactly()
+{
+    xdotool keydown "$1" sleep "$2" keyup "$1"
+}
+
+# e2e_pointer_axis x|y TARGET: moves the pointer along one axis to within 16 screen pixels of TARGET.
+# A held arrow moves the pointer 3 steps per menu pass, 1 logical unit per step for the first 40
+# steps and 4 from then on (2 and 0.5 screen pixels); reading the mouse back is slow, so each hold is
+# timed from the distance left and the measured pass length, and aims at 60 % of it.
+e2e_pointer_axis()
+{
+    local axis="$1" target="$2" attempt
+    for attempt in $(seq 1 20); do
+        e2e_read_mouse
+        local position="$E2E_MOUSE_X" increase=Right decrease=Left
+        if [ "$axis" = y ]; then
+            position="$E2E_MOUSE_Y" increase=Down decrease=Up
+        fi
+        local distance=$((target - position)) key="$increase"
+        if [ "$distance" -lt 0 ]; then
+            distance=$((-distance))
+            key="$decrease"
+        fi
+        [ "$distance" -gt 16 ] || return 0
+        local seconds
+        seconds=$(awk -v d="$distance" -v ms="$E2E_PASS_MS" 'BEGIN {
+            units = 2 * d * 0.6
+            steps = units <= 40 ? units : 40 + (units - 40) / 4
+            passes = steps / 3
+            if (passes < 1) passes = 1
+            printf "%.3f", passes * ms / 1000 }')
+        e2e_hold_exactly "$key" "$seconds"
+        sleep 0.2
+        e2e_read_mouse
+        local moved="$E2E_MOUSE_X"
+        if [ "$axis" = y ]; then moved="$E2E_MOUSE_Y"; fi
+        moved=$((moved - position))
+        moved=${moved#-}
+        # A move that reached neither edge tells the pass length: steps taken = units moved, slow then fast.
+        # The estimate follows the measures halfway, as the pace of a loaded machine wanders.
+        if [ "$moved" -gt 2 ] && [ "$moved" -lt $((distance * 3)) ]; then
+            E2E_PASS_MS=$(awk -v m="$moved" -v s="$seconds" -v old="$E2E_PASS_MS" 'BEGIN {
+                units = 2 * m
+                steps = units <= 40 ? units : 40 + (units - 40) / 4
+                printf "%.1f", (old + s * 1000 / (steps / 3)) / 2 }')
+        fi
+    done
+    e2e_read_mouse
+    e2e_fail "the pointer stopped at $E2E_MOUSE_X,$E2E_MOUSE_Y on its way to $axis $target"
+}
+
+# e2e_pointer_to X Y: moves the menu pointer with the arrow keys to (X, Y) on the screen.
+e2e_pointer_to()
+{
+    e2e_pointer_axis x "$1"
+    e2e_pointer_axis y "$2"
+}
+
+# e2e_line_count TEXT: how many lines of the game's standard output equal TEXT.
+e2e_line_count()
+{
+    grep -cxF -- "$1" "$E2E_OUT" 2>/dev/null
+}
+
+# e2e_wait_line_count TEXT COUNT [SECONDS]: waits until TEXT has been printed COUNT times.
+e2e_wait_line_count()
+{
+    local limit=$((${3:-20} * 10))
+    local tries=0
+    until [ "$(e2e_line_count "$1")" -ge "$2" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le "$limit" ] || e2e_fail "line '$1' not printed $2 times within ${3:-20} s"
+        sleep 0.1
+    done
+}
+
+# e2e_changed_pixels A B GEOMETRY: pixels that differ between two screenshots within a crop (WxH+X+Y),
+# ignoring differences of a few percent (JPEG-smooth backgrounds redrawn in place).
+e2e_changed_pixels()
+{
+    local crop_a="$E2E_TMP/crop_a.png" crop_b="$E2E_TMP/crop_b.png"
+    convert "$1" -crop "$3" +repage "$crop_a"
+    convert "$2" -crop "$3" +repage "$crop_b"
+    compare -metric AE -fuzz 5% "$crop_a" "$crop_b" null: 2>&1 | cut -d' ' -f1
+}
