@@ -161,24 +161,11 @@ e2e_lines_in_order()
 
 # ---- Driving the menu pointer and comparing screenshots ----
 
-# Starts Xvfb with a screen of exactly the game's 320 × 240, so that the full-screen window covers it
-# one to one: on a larger screen without a window manager the picture is scaled for the whole screen
-# while the window stays 320 × 240, and a screenshot shows only a corner of it. Window and screen
-# coordinates are then the same, and the mouse position is the menu pointer halved.
+# The screen of e2e_start_xvfb is exactly the game's 320 × 240, so window and screen coordinates are the
+# same, and the mouse position is the menu pointer halved.
 e2e_start_xvfb_fitted()
 {
-    local display_file="$E2E_TMP/display"
-    Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3>"$display_file" 2>"$E2E_TMP/xvfb.log" &
-    E2E_XVFB_PID=$!
-    local tries=0
-    while [ ! -s "$display_file" ]; do
-        tries=$((tries + 1))
-        [ "$tries" -le 100 ] || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
-        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb ended: $(cat "$E2E_TMP/xvfb.log")"
-        sleep 0.1
-    done
-    export DISPLAY=":$(tr -d '\n' <"$display_file")"
-    export SDL_VIDEODRIVER=x11
+    e2e_start_xvfb
 }
 
 # Sets E2E_MOUSE_X and E2E_MOUSE_Y to where the mouse cursor is: the menu warps it to the pointer.
