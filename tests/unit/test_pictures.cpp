@@ -65,6 +65,26 @@ TEST_F(Pictures, WhiteOfABmpSpriteIsTransparent)
     std::remove(path.c_str());
 }
 
+TEST_F(Pictures, PngSheetKeepsItsOwnTransparency)
+{
+    SDL_Surface* sheet = LoadSurfaceIMG("gfx/fonts/16/bleu.png");
+    SDL_Surface* canvas =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, sheet->w, sheet->h, 32, 0xff0000, 0xff00, 0xff, 0);
+    const Uint32 green = SDL_MapRGB(canvas->format, 0, 255, 0);
+    SDL_FillRect(canvas, nullptr, green);
+    display_Blit(sheet, nullptr, canvas, nullptr);
+
+    int shown = 0;
+    int see_through = 0;
+    for (int x = 0; x < canvas->w * canvas->h; x++) {
+        (PixelAt(canvas, x) == green ? see_through : shown)++;
+    }
+    EXPECT_GT(shown, 0);       // the glyphs
+    EXPECT_GT(see_through, 0); // around them, the canvas
+    SDL_FreeSurface(canvas);
+    FreeSurfaceSafe(sheet);
+}
+
 TEST_F(Pictures, UnreadablePictureEndsTheProgramNamingIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
