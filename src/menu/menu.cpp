@@ -22,10 +22,10 @@ namespace {
 
 // What pressing fire on an element does.
 enum ActionKind {
-    ACTION_GO_TO_PAGE,     // value: the page
+    ACTION_GO_TO_PAGE, // value: the page
     ACTION_QUIT,
     ACTION_SOLO,
-    ACTION_VERSUS_CPU,     // value: player 2's cpu_level
+    ACTION_VERSUS_CPU, // value: player 2's cpu_level
     ACTION_CPU_VERSUS_CPU,
     ACTION_TWO_PLAYERS,
     ACTION_JOIN
@@ -38,7 +38,7 @@ struct MenuAction {
 
 struct MenuButton {
     int x, y;
-    SDL_Surface** off_picture;  // the catalogue's pointers, filled at start-up
+    SDL_Surface** off_picture; // the catalogue's pointers, filled at start-up
     SDL_Surface** on_picture;
     const char* hint;
     int hint_x;
@@ -49,17 +49,17 @@ struct MenuPageInfo {
     int page;
     const char* title;
     int title_x;
-    int zone_height;  // how far down from a button's top its hover zone reaches
+    int zone_height; // how far down from a button's top its hover zone reaches
     int button_count;
     MenuButton buttons[MENU_MAX_BUTTONS];
     const char* x_hint;
     int x_hint_x;
     MenuAction x_action;
-    int start_parent;  // where START goes; PAGE_MAIN quits instead
+    int start_parent; // where START goes; PAGE_MAIN quits instead
 };
 
-constexpr int BUTTON_ZONE = 150;         // a button lights up over the 150 × 150 square from its corner
-constexpr int SINGLE_ZONE_HEIGHT = 180;  // the one-player page's zones reach down to y 344
+constexpr int BUTTON_ZONE = 150;        // a button lights up over the 150 × 150 square from its corner
+constexpr int SINGLE_ZONE_HEIGHT = 180; // the one-player page's zones reach down to y 344
 constexpr int X_GLYPH_X = 10;
 constexpr int X_GLYPH_Y = 410;
 constexpr int X_ZONE_LEFT = 10, X_ZONE_RIGHT = 49, X_ZONE_TOP = 430, X_ZONE_BOTTOM = 469;
@@ -69,15 +69,19 @@ constexpr int PRODUCT_X = 384, PRODUCT_Y = 440;
 constexpr const char* PRODUCT_LINE = "ZORBIX 0.9.1";
 
 // Join page layout.
-constexpr int ADDRESS_X = 200, ADDRESS_Y = 200;  // the typed address, one 16-wide cell per character
+constexpr int ADDRESS_X = 200, ADDRESS_Y = 200; // the typed address, one 16-wide cell per character
 constexpr int ADDRESS_CELL = 16;
 constexpr int SERVER_IP_X = 16, SERVER_IP_Y = 200;
-constexpr int DIGIT_GLYPH_SOURCE_X = 416;  // digit d of a small strip starts at 416 + 16 d
+constexpr int DIGIT_GLYPH_SOURCE_X = 416; // digit d of a small strip starts at 416 + 16 d
 constexpr int FULL_STOP_GLYPH_SOURCE_X = 656;
 constexpr int ADDRESS_FONT_SHEET = FONT_SMALL * FONT_COLOUR_COUNT + FONT_ROUGE;
 
-constexpr MenuAction GO(int page) { return {ACTION_GO_TO_PAGE, page}; }
+constexpr MenuAction GO(int page)
+{
+    return {ACTION_GO_TO_PAGE, page};
+}
 
+// clang-format off
 const MenuPageInfo PAGES[] = {
     {PAGE_MAIN, "MAIN MENU", 190, BUTTON_ZONE, 2,
      {{150, 165, &btn_1joueur_off, &btn_1joueur_on, "SINGLE PLAYER", 210, GO(PAGE_SINGLE)},
@@ -105,20 +109,21 @@ const MenuPageInfo PAGES[] = {
      {{245, 250, &btn_connect_off, &btn_connect_on, "CONNECT", 260, {ACTION_JOIN, 0}}},
      "BACK", 300, GO(PAGE_NETWORK), PAGE_NETWORK},
 };
+// clang-format on
 
 constexpr int CPU_LEVEL_HUMAN = 0;
-constexpr int CPU_LEVEL_DEMO = 4;  // both sides of CPU VS CPU
+constexpr int CPU_LEVEL_DEMO = 4; // both sides of CPU VS CPU
 
 // The entry keys of the address, in latch order: the main digits and full stop, the keypad digits and
 // full stop, then Backspace.
 constexpr int MAIN_KEYS = 0;
 constexpr int KEYPAD_KEYS = 11;
 constexpr int BACKSPACE_LATCH = 22;
-constexpr int FULL_STOP_CHARACTER = 10;  // characters 0–9 are the digits
+constexpr int FULL_STOP_CHARACTER = 10; // characters 0–9 are the digits
 constexpr SDLKey ENTRY_KEYS[MENU_ENTRY_KEY_COUNT] = {
-    SDLK_0, SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5, SDLK_6, SDLK_7, SDLK_8, SDLK_9, SDLK_PERIOD,
-    SDLK_KP0, SDLK_KP1, SDLK_KP2, SDLK_KP3, SDLK_KP4, SDLK_KP5, SDLK_KP6, SDLK_KP7, SDLK_KP8, SDLK_KP9,
-    SDLK_KP_PERIOD, SDLK_BACKSPACE};
+    SDLK_0,   SDLK_1,   SDLK_2,      SDLK_3,   SDLK_4,   SDLK_5,         SDLK_6,        SDLK_7,
+    SDLK_8,   SDLK_9,   SDLK_PERIOD, SDLK_KP0, SDLK_KP1, SDLK_KP2,       SDLK_KP3,      SDLK_KP4,
+    SDLK_KP5, SDLK_KP6, SDLK_KP7,    SDLK_KP8, SDLK_KP9, SDLK_KP_PERIOD, SDLK_BACKSPACE};
 
 const MenuPageInfo* FindPage(int page)
 {
@@ -195,7 +200,8 @@ void ComputeHover(MenuState* state, const MenuPageInfo* info, int x, int y)
         state->hovered[i] = i < info->button_count && x >= button.x && x <= button.x + BUTTON_ZONE - 1 &&
                             y >= button.y && y <= button.y + info->zone_height - 1;
     }
-    state->hovered[MENU_X_ELEMENT] = x >= X_ZONE_LEFT && x <= X_ZONE_RIGHT && y >= X_ZONE_TOP && y <= X_ZONE_BOTTOM;
+    state->hovered[MENU_X_ELEMENT] =
+        x >= X_ZONE_LEFT && x <= X_ZONE_RIGHT && y >= X_ZONE_TOP && y <= X_ZONE_BOTTOM;
 }
 
 void LightElement(const MenuPageInfo* info, int element)
@@ -222,8 +228,8 @@ void DimElement(const MenuPageInfo* info, int element)
 }
 
 // Lights up what the pointer entered and dims what it left. Everything left is dimmed before anything
-// entered is lit, so a pointer that jumps from one element to another (the mouse can) keeps the new
-// element's hint instead of erasing it.
+// entered is lit, so a pointer that jumps from one element to another (the mouse can) keeps the hint
+// of the element it reached instead of erasing it.
 void UpdateHighlights(MenuState* state, const MenuPageInfo* info)
 {
     for (int i = 0; i < MENU_ELEMENT_COUNT; i++) {
@@ -551,7 +557,7 @@ void EndPass(const MenuState* state)
     }
 }
 
-}  // namespace
+} // namespace
 
 void menu_Enter(MenuState* state)
 {

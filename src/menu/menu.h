@@ -22,27 +22,27 @@ enum {
     HOST_ERROR_CANCELLED = 4
 };
 
-constexpr int MENU_MAX_BUTTONS = 3;                   // picture buttons on one page
-constexpr int MENU_ELEMENT_COUNT = MENU_MAX_BUTTONS + 1;  // the buttons, then the X
-constexpr int MENU_X_ELEMENT = MENU_MAX_BUTTONS;      // index of the X in the hover flags
-constexpr int MENU_ADDRESS_LENGTH_MAX = 15;           // characters of a typed server address
-constexpr int MENU_ENTRY_KEY_COUNT = 23;              // 0–9 and '.' on both key blocks, and Backspace
-constexpr unsigned MENU_ERROR_PAUSE_MS = 2000;        // how long a network error stays on screen
+constexpr int MENU_MAX_BUTTONS = 3;                      // picture buttons on one page
+constexpr int MENU_ELEMENT_COUNT = MENU_MAX_BUTTONS + 1; // the buttons, then the X
+constexpr int MENU_X_ELEMENT = MENU_MAX_BUTTONS;         // index of the X in the hover flags
+constexpr int MENU_ADDRESS_LENGTH_MAX = 15;              // characters of a typed server address
+constexpr int MENU_ENTRY_KEY_COUNT = 23;                 // 0–9 and '.' on both key blocks, and Backspace
+constexpr unsigned MENU_ERROR_PAUSE_MS = 2000;           // how long a network error stays on screen
 
 // State of one MainMenu call; all zero when the call begins.
 struct MenuState {
-    int done;               // a game has been chosen: the call returns after this pass
-    int menu_deja_affiche;  // the current page has been drawn
-    int fire_released;      // fire seen released on this page; an activation needs it
-    int start_released;     // START seen released since the last START action
+    int done;              // a game has been chosen: the call returns after this pass
+    int menu_deja_affiche; // the current page has been drawn
+    int fire_released;     // fire seen released on this page; an activation needs it
+    int start_released;    // START seen released since the last START action
     int hovered[MENU_ELEMENT_COUNT];
     int was_hovered[MENU_ELEMENT_COUNT];
-    int colour_counter;     // feeds the colours of the bobbing titles
-    int title_length;       // glyphs of the current page's bobbing title
-    int error;              // network error of the current pass
+    int colour_counter; // feeds the colours of the bobbing titles
+    int title_length;   // glyphs of the current page's bobbing title
+    int error;          // network error of the current pass
     char address[MENU_ADDRESS_LENGTH_MAX + 1];
     int address_length;
-    int key_released[MENU_ENTRY_KEY_COUNT];  // released latches of the address entry keys
+    int key_released[MENU_ENTRY_KEY_COUNT]; // released latches of the address entry keys
 };
 
 extern int menu_page;

@@ -30,7 +30,10 @@ void HeldButtons(Uint8 buttons[PAD_BUTTON_COUNT])
 }
 
 // Centre of a 150-wide button whose corner is (x, y).
-constexpr int Mid(int corner) { return corner + 75; }
+constexpr int Mid(int corner)
+{
+    return corner + 75;
+}
 
 // The text queued in the fill queue in one colour and size along one line, read back from the glyph
 // cells: a skipped cell reads as a space.
@@ -38,7 +41,7 @@ std::string QueuedText(int colour, int size, int y)
 {
     int width = 16 << size;
     SDL_Surface* sheet = font_sheets[size * FONT_COLOUR_COUNT + colour];
-    std::vector<std::pair<int, int>> glyphs;  // x, code
+    std::vector<std::pair<int, int>> glyphs; // x, code
     for (int i = 0; i < fill_count; i++) {
         const FillRecord& r = fill_queue[i];
         if (r.surface == sheet && r.dst.y == y) {
@@ -75,7 +78,7 @@ int QueuedAt(SDL_Surface* surface, int x, int y)
 }
 
 class MenuTest : public ::testing::Test {
-protected:
+  protected:
     MenuState state{};
 
     void SetUp() override
@@ -141,21 +144,27 @@ protected:
 
     void OpenJoinPage()
     {
-        FireAt(Mid(340), Mid(165));  // MULTIPLAYER
-        FireAt(Mid(340), Mid(165));  // LAN/NET BATTLE
-        FireAt(Mid(150), Mid(165));  // JOIN SERVER
+        FireAt(Mid(340), Mid(165)); // MULTIPLAYER
+        FireAt(Mid(340), Mid(165)); // LAN/NET BATTLE
+        FireAt(Mid(150), Mid(165)); // JOIN SERVER
         ASSERT_EQ(menu_page, PAGE_JOIN);
         Pass();
     }
 
-    std::string Hint() { return QueuedText(FONT_ROSE, FONT_SMALL, 408); }
-    std::string RedText(int y) { return QueuedText(FONT_ROUGE, FONT_SMALL, y); }
+    std::string Hint()
+    {
+        return QueuedText(FONT_ROSE, FONT_SMALL, 408);
+    }
+    std::string RedText(int y)
+    {
+        return QueuedText(FONT_ROUGE, FONT_SMALL, y);
+    }
 };
 
 struct Choice {
     const char* name;
-    std::vector<std::pair<int, int>> clicks;  // pointer positions fired at, from the main page
-    int page;                                 // the page the menu ends on
+    std::vector<std::pair<int, int>> clicks; // pointer positions fired at, from the main page
+    int page;                                // the page the menu ends on
     int done;
     int mode;
     int player1_level, player2_level;
@@ -230,19 +239,21 @@ TEST_F(MenuTest, MainMenuReturnsOnceAGameIsChosen)
         pointer_y = Mid(165);
         buttons[PAD_B] = pad_reads % 16 >= 8;
         if (pad_reads > 100000) {
-            quit_game = 1;  // lost in the menu: stop and fail below
+            quit_game = 1; // lost in the menu: stop and fail below
         }
     };
     MainMenu();
     EXPECT_EQ(quit_game, 0);
     EXPECT_EQ(game_mode, MODE_SOLO);
-    EXPECT_EQ(menu_page, PAGE_SINGLE);  // the menu reopens where the game was chosen
+    EXPECT_EQ(menu_page, PAGE_SINGLE); // the menu reopens where the game was chosen
 }
 
 TEST_F(MenuTest, StartGoesBackOnceSeenReleased)
 {
-    const std::pair<int, int> parents[] = {
-        {PAGE_SINGLE, PAGE_MAIN}, {PAGE_MULTI, PAGE_MAIN}, {PAGE_VS_CPU, PAGE_SINGLE}, {PAGE_NETWORK, PAGE_MULTI}};
+    const std::pair<int, int> parents[] = {{PAGE_SINGLE, PAGE_MAIN},
+                                           {PAGE_MULTI, PAGE_MAIN},
+                                           {PAGE_VS_CPU, PAGE_SINGLE},
+                                           {PAGE_NETWORK, PAGE_MULTI}};
     for (auto [page, parent] : parents) {
         SCOPED_TRACE(page);
         menu_page = page;
@@ -254,7 +265,7 @@ TEST_F(MenuTest, StartGoesBackOnceSeenReleased)
         Pass();
         PressStart();
         EXPECT_EQ(menu_page, parent);
-        EXPECT_EQ(state.menu_deja_affiche, 0);  // the parent is drawn afresh
+        EXPECT_EQ(state.menu_deja_affiche, 0); // the parent is drawn afresh
     }
 }
 
@@ -297,13 +308,20 @@ TEST_F(MenuTest, HoverZonesReachFurtherDownOnTheSinglePlayerPage)
         const char* hint;
     };
     const Case cases[] = {
-        {PAGE_SINGLE, 60, 340, "CLASSIC ADVENTURE"}, {PAGE_SINGLE, 589, 344, "CPU VS CPU"},
-        {PAGE_SINGLE, 60, 345, ""},                  {PAGE_SINGLE, 245, 165, "PLAYER VS CPU"},
-        {PAGE_VS_CPU, 60, 314, "EASY"},              {PAGE_VS_CPU, 60, 315, ""},
-        {PAGE_VS_CPU, 60, 340, ""},                  {PAGE_MAIN, 149, 200, ""},
-        {PAGE_MAIN, 299, 314, "SINGLE PLAYER"},      {PAGE_MAIN, 300, 200, ""},
-        {PAGE_MULTI, 489, 165, "LAN/NET BATTLE"},    {PAGE_NETWORK, 340, 164, ""},
-        {PAGE_NETWORK, 415, 314, "HOST SERVER"},     {PAGE_JOIN, 394, 399, "CONNECT"},
+        {PAGE_SINGLE, 60, 340, "CLASSIC ADVENTURE"},
+        {PAGE_SINGLE, 589, 344, "CPU VS CPU"},
+        {PAGE_SINGLE, 60, 345, ""},
+        {PAGE_SINGLE, 245, 165, "PLAYER VS CPU"},
+        {PAGE_VS_CPU, 60, 314, "EASY"},
+        {PAGE_VS_CPU, 60, 315, ""},
+        {PAGE_VS_CPU, 60, 340, ""},
+        {PAGE_MAIN, 149, 200, ""},
+        {PAGE_MAIN, 299, 314, "SINGLE PLAYER"},
+        {PAGE_MAIN, 300, 200, ""},
+        {PAGE_MULTI, 489, 165, "LAN/NET BATTLE"},
+        {PAGE_NETWORK, 340, 164, ""},
+        {PAGE_NETWORK, 415, 314, "HOST SERVER"},
+        {PAGE_JOIN, 394, 399, "CONNECT"},
         {PAGE_JOIN, 394, 400, ""},
     };
     for (const Case& c : cases) {
@@ -325,13 +343,13 @@ TEST_F(MenuTest, ButtonsLightUpAndDimWithTheirHints)
     EXPECT_GE(QueuedAt(btn_1joueur_on, 150, 165), 0);
     EXPECT_EQ(Hint(), "SINGLE PLAYER");
 
-    Pass();  // nothing changed: nothing queued again
+    Pass(); // nothing changed: nothing queued again
     EXPECT_EQ(QueuedAt(btn_1joueur_on, 150, 165), -1);
 
     pointer_y = 400;
     Pass();
     EXPECT_GE(QueuedAt(btn_1joueur_off, 150, 165), 0);
-    EXPECT_GE(QueuedAt(bg_full_menu, 160, 408), 0);  // the hint line is erased
+    EXPECT_GE(QueuedAt(bg_full_menu, 160, 408), 0); // the hint line is erased
 
     // A jump from the X straight onto a button (the mouse can) keeps the button's hint.
     pointer_x = 20;
@@ -385,14 +403,15 @@ TEST_F(MenuTest, ConnectWithoutAddressShowsItsErrorThenRedrawsTheJoinPage)
 
     before = timer_GetTicks();
     Pass();
-    EXPECT_EQ(fill_queue[0].surface, bg_full_menu);  // drawn afresh
+    EXPECT_EQ(fill_queue[0].surface, bg_full_menu); // drawn afresh
     EXPECT_EQ(timer_GetTicks(), before);
 }
 
 TEST_F(MenuTest, TypedAddressIsRefusedByTheTransportAndCleared)
 {
     OpenJoinPage();
-    for (SDLKey key : {SDLK_1, SDLK_0, SDLK_PERIOD, SDLK_KP0, SDLK_KP_PERIOD, SDLK_KP0, SDLK_PERIOD, SDLK_7}) {
+    for (SDLKey key :
+         {SDLK_1, SDLK_0, SDLK_PERIOD, SDLK_KP0, SDLK_KP_PERIOD, SDLK_KP0, SDLK_PERIOD, SDLK_7}) {
         TypeKey(key);
     }
     ASSERT_EQ(std::string(state.address, state.address_length), "10.0.0.7");
@@ -420,7 +439,7 @@ TEST_F(MenuTest, TypingPlacesGlyphsAndStopsAtFifteenCharacters)
     ASSERT_GE(stop, 0);
     EXPECT_EQ(fill_queue[stop].src.x, 656);
 
-    Pass(3);  // keys still held: typed once only
+    Pass(3); // keys still held: typed once only
     EXPECT_EQ(state.address_length, 3);
     std::memset(KeyState, 0, sizeof KeyState);
     Pass();
@@ -452,15 +471,15 @@ TEST_F(MenuTest, BackspaceErasesOneCharacterPerPress)
     Pass();
     EXPECT_EQ(state.address_length, 0);
     EXPECT_GE(QueuedAt(cache_ip, 200, 200), 0);
-    Pass();  // still held: nothing more
+    Pass(); // still held: nothing more
     EXPECT_EQ(QueuedAt(cache_ip, 200, 200), -1);
 }
 
 TEST_F(MenuTest, HostPageReportsTheUnresolvedAddressAndFallsBackToTheNetworkPage)
 {
-    FireAt(Mid(340), Mid(165));  // MULTIPLAYER
-    FireAt(Mid(340), Mid(165));  // LAN/NET BATTLE
-    FireAt(Mid(340), Mid(165));  // HOST SERVER
+    FireAt(Mid(340), Mid(165)); // MULTIPLAYER
+    FireAt(Mid(340), Mid(165)); // LAN/NET BATTLE
+    FireAt(Mid(340), Mid(165)); // HOST SERVER
     ASSERT_EQ(menu_page, PAGE_HOST);
 
     Uint32 before = timer_GetTicks();
@@ -481,4 +500,4 @@ TEST_F(MenuTest, HostPageReportsTheUnresolvedAddressAndFallsBackToTheNetworkPage
     EXPECT_EQ(timer_GetTicks(), before);
 }
 
-}  // namespace
+} // namespace

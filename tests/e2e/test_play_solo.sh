@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# A solo game played by hand: the pointer is walked with the arrow keys onto SINGLE PLAYER and CLASSIC
+# ADVENTURE and fired on with Space; level 1 shows its field and launcher, the launcher turns, a few
+# shots change the field, START goes back to the menu and START on the main page ends the game with
+# status 0. Set E2E_SHOTS to a directory to keep the screenshots.
+set -u
+. "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+e2e_start_xvfb_fitted
+shots="${E2E_SHOTS:-$E2E_TMP}"
+
+# Screen areas (screen pixels are half the game's logical units). Level 1 is a short field of 8
+# columns centred on the screen: x 96 to 223, its top row at y 20, the launcher under its middle.
+single_player_button=75x75+75+82
+bubble_rows=128x70+96+20
+launcher=64x40+128+176
+whole_field=128x215+96+20
+
+e2e_start_game "$PWD"
+e2e_wait_line "MainMenu: returned from display_AddFill" 60
+sleep 0.5
+e2e_screenshot "$shots/menu.png"
+
+# Main page: SINGLE PLAYER lights up under the pointer.
+e2e_pointer_to 112 120
+sleep 0.3
+e2e_screenshot "$shots/menu_single_player.png"
+lit=$(e2e_changed_pixels "$shots/menu.png" "$shots/menu_single_player.png" "$single_player_button")
+[ "$lit" -ge 500 ] || e2e_fail "SINGLE PLAYER did not light up under the pointer ($lit pixels changed)"
+e2e_press space
+sleep 0.5
+
+# One-player page: CLASSIC ADVENTURE starts the game.
+e2e_pointer_to 62 120
+sleep 0.3
+e2e_screenshot "$shots/menu_classic_adventure.png"
+e2e_press space
+e2e_wait_line "main: returned from MainMenu()" 10
+sleep 1.5
+e2e_screenshot "$shots/level.png"
+changed=$(e2e_changed_pixels "$shots/menu_classic_adventure.png" "$shots/level.png" 320x240+0+0)
+[ "$changed" -ge 30000 ] || e2e_fail "the level did not replace the menu ($changed pixels changed)"
+colours=$(e2e_colours "$shots/level.png" "$whole_field")
+[ "$colours" -ge 64 ] || e2e_fail "the field shows only $colours colours"
+
+# The launcher turns left.
+e2e_hold Left 0.4
+sleep 0.3
+e2e_screenshot "$shots/level_turned.png"
+turned=$(e2e_changed_pixels "$shots/level.png" "$shots/level_turned.png" "$launcher")
+[ "$turned" -ge 20 ] || e2e_fail "the launcher did not turn ($turned pixels changed)"
+
+# A few shots, turning between them; every shot needs its own press of fire.
+for turn in Left Right Right Left Left; do
+    e2e_press space
+    sleep 1
+    e2e_hold "$turn" 0.25
+done
+sleep 1
+e2e_screenshot "$shots/level_after_shots.png"
+field_changed=$(e2e_changed_pixels "$shots/level_turned.png" "$shots/level_after_shots.png" "$bubble_rows")
+[ "$field_changed" -ge 1000 ] || e2e_fail "the shots did not change the field ($field_changed pixels changed)"
+
+# START leaves the match; the menu reopens on the one-player page, as it was left.
+e2e_hold Escape 0.3
+e2e_wait_line_count "in MainMenu" 2 10
+sleep 0.5
+e2e_screenshot "$shots/menu_again.png"
+same=$(e2e_changed_pixels "$shots/menu_classic_adventure.png" "$shots/menu_again.png" 300x80+10+80)
+[ "$same" -le 300 ] || e2e_fail "the menu did not reopen on its one-player page ($same pixels differ)"
+
+# START twice: back to the main page, then quit.
+e2e_hold Escape 0.3
+sleep 0.5
+e2e_hold Escape 0.3
+e2e_wait_exit 20
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+e2e_lines_in_order "$E2E_OUT" \
+    "in MainMenu" \
+    "main: returned from MainMenu()" \
+    "in MainMenu" \
+    "main: returned from MainMenu()" \
+    "See you soon :-)" \
+    "MyAtExit: entered"
+echo "PASS"

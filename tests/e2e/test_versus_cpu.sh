@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# A duel against the easy CPU: SINGLE PLAYER, PLAYER VS CPU and EASY are chosen with the arrow keys and
+# Space; both fields are shown, the CPU's shots change the right-hand field while the player waits,
+# START goes back to the menu and START, page by page, ends the game with status 0. Set E2E_SHOTS to a
+# directory to keep the screenshots.
+set -u
+. "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+e2e_start_xvfb_fitted
+shots="${E2E_SHOTS:-$E2E_TMP}"
+
+# Screen areas (screen pixels are half the game's logical units): the duel's fields span x 20 to 147
+# and 172 to 299 from y 20 down.
+left_field=128x215+20+20
+right_field=128x215+172+20
+right_bubbles=128x120+172+20
+
+e2e_start_game "$PWD"
+e2e_wait_line "MainMenu: returned from display_AddFill" 60
+sleep 0.5
+
+e2e_pointer_to 112 120  # SINGLE PLAYER
+e2e_press space
+sleep 0.5
+e2e_pointer_to 160 120  # PLAYER VS CPU
+e2e_press space
+sleep 0.5
+e2e_pointer_to 62 120   # EASY
+sleep 0.3
+e2e_screenshot "$shots/menu_easy.png"
+e2e_press space
+e2e_wait_line "main: returned from MainMenu()" 10
+sleep 1.5
+e2e_screenshot "$shots/duel.png"
+for field in "$left_field" "$right_field"; do
+    colours=$(e2e_colours "$shots/duel.png" "$field")
+    [ "$colours" -ge 64 ] || e2e_fail "the field at $field shows only $colours colours"
+done
+
+# The easy CPU thinks for 1.5 to 3.5 s a shot: in 15 s its shots land in its field.
+sleep 15
+e2e_screenshot "$shots/duel_later.png"
+changed=$(e2e_changed_pixels "$shots/duel.png" "$shots/duel_later.png" "$right_bubbles")
+[ "$changed" -ge 300 ] || e2e_fail "the CPU's field did not change in 15 s ($changed pixels changed)"
+
+# START leaves the match and the menu reopens on the CPU strength page; three more go back to the
+# one-player page, to the main page and out.
+e2e_hold Escape 0.3
+e2e_wait_line_count "in MainMenu" 2 10
+for page in strength single-player main; do
+    sleep 0.5
+    e2e_hold Escape 0.3
+done
+e2e_wait_exit 20
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+e2e_lines_in_order "$E2E_OUT" \
+    "main: returned from MainMenu()" \
+    "in MainMenu" \
+    "See you soon :-)" \
+    "MyAtExit: entered"
+echo "PASS"
