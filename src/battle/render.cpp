@@ -1,5 +1,5 @@
 // Play-field rendering: every frame the moving parts of a field are erased with pieces of its play-area
-// background, the resting bubbles under them are queued again, and the new pictures are queued.
+// background, the resting bubbles under them are queued again, and the current pictures are queued.
 #include "battle/render.h"
 
 #include <cmath>
@@ -20,7 +20,7 @@ double aim_guide_points[AIM_GUIDE_POINTS];
 namespace {
 
 constexpr int BUBBLE_FRAMES = 18;  // frames of a bubble strip, one every 32 logical units
-constexpr int SPIN_PERIOD_MS = 20; // a spinning bubble shows a new frame at most this often
+constexpr int SPIN_PERIOD_MS = 20; // a spinning bubble changes frame at most this often
 
 constexpr int MASCOT_SIZE = 75; // logical size of one mascot frame
 constexpr int MASCOT_RIGHT_GAP = 75;

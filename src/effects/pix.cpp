@@ -89,7 +89,7 @@ void pix_AnimatePix(PlayerField* field)
     }
     const PixAnim* anim = &pix_anims[state];
 
-    // A change of state restarts the animation of the new picture at frame 0.
+    // A change of state restarts the animation at frame 0 of the picture of that state.
     if (state != field->pix_shown_state) {
         field->pix_dirty = 1;
         field->pix_shown_state = state;
