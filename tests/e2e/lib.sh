@@ -163,10 +163,6 @@ e2e_lines_in_order()
 
 # The screen of e2e_start_xvfb is exactly the game's 320 × 240, so window and screen coordinates are the
 # same, and the mouse position is the menu pointer halved.
-e2e_start_xvfb_fitted()
-{
-    e2e_start_xvfb
-}
 
 # Sets E2E_MOUSE_X and E2E_MOUSE_Y to where the mouse cursor is: the menu warps it to the pointer.
 e2e_read_mouse()
