@@ -60,6 +60,33 @@ void LaunchPenaltyBubble(PlayerField* field)
     field->shot_x = field->field_left + CELL_WIDTH * entry->column;
 }
 
+// The cells where a bubble could touch a resting one: the cell or one of its neighbours is occupied.
+// ShotHitsGrid can only report contact there, so a simulated path tests only those cells; the grid
+// keeps still while a path is traced. Neighbourhood is symmetric, so marking around every occupied
+// cell finds them all.
+struct ContactMap {
+    bool possible[GRID_COLUMNS][GRID_ROWS];
+};
+
+void MapContacts(const PlayerField* field, ContactMap* map)
+{
+    *map = {};
+    for (int row = 0; row < GRID_ROWS; row++) {
+        for (int column = 0; column < field_RowCells(field, row); column++) {
+            if (!IsCellOccupied(field, column, row)) {
+                continue;
+            }
+            map->possible[column][row] = true;
+            for (int which = 0; which < NEIGHBOUR_COUNT; which++) {
+                CellRef near = field_Neighbour(field, column, row, which);
+                if (near.column >= 0 && near.column < GRID_COLUMNS && near.row >= 0 && near.row < GRID_ROWS) {
+                    map->possible[near.column][near.row] = true;
+                }
+            }
+        }
+    }
+}
+
 void StartTurn(PlayerField* field, const CpuStrength* strength)
 {
     field->cpu_think_start = timer_GetTicks();
@@ -198,26 +225,35 @@ void cpu_Step(PlayerField* field)
 
 int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
 {
-    // Field-relative top-left corner of the bubble.
+    // Field-relative top-left corner of the bubble. The direction changes only at a wall, so its
+    // sine and cosine are taken once per stretch: the same values as taken at every step.
     double x = field->shot_x - field->field_left;
     double y = field->shot_y - field->field_top;
     double a = angle;
+    double sine = std::sin(a * DEG_TO_RAD);
+    double cosine = std::cos(a * DEG_TO_RAD);
+    ContactMap contacts;
+    MapContacts(field, &contacts);
     for (int steps = 1; steps <= CPU_MAX_PATH_STEPS; steps++) {
-        x = x + CPU_PATH_STEP * std::cos(a * DEG_TO_RAD);
-        y = y - CPU_PATH_STEP * std::sin(a * DEG_TO_RAD);
+        x = x + CPU_PATH_STEP * cosine;
+        y = y - CPU_PATH_STEP * sine;
 
         // At a wall, move the bubble back along its path to where it met the wall, then mirror.
         if (x < 0) {
             double t = x;
             x = 0;
-            y = y + std::sin(a * DEG_TO_RAD) * (t / std::cos(a * DEG_TO_RAD));
+            y = y + sine * (t / cosine);
             a = MIRROR_ANGLE - a;
+            sine = std::sin(a * DEG_TO_RAD);
+            cosine = std::cos(a * DEG_TO_RAD);
         }
         if (x + BUBBLE_SIZE > field_width) {
             double t = x + BUBBLE_SIZE - field_width;
             x = field_width - BUBBLE_SIZE;
-            y = y + std::sin(a * DEG_TO_RAD) * (t / std::cos(a * DEG_TO_RAD));
+            y = y + sine * (t / cosine);
             a = MIRROR_ANGLE - a;
+            sine = std::sin(a * DEG_TO_RAD);
+            cosine = std::cos(a * DEG_TO_RAD);
         }
 
         // The cell under the bubble's centre.
@@ -229,7 +265,8 @@ int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
         }
 
         // The ceiling first, then the resting bubbles around that cell.
-        if (y <= 0 || ShotHitsGrid(field, x + BUBBLE_SIZE / 2, y + BUBBLE_SIZE / 2, column, row)) {
+        if (y <= 0 || (contacts.possible[column][row] &&
+                       ShotHitsGrid(field, x + BUBBLE_SIZE / 2, y + BUBBLE_SIZE / 2, column, row))) {
             landing->column = column;
             landing->row = row;
             return steps;
