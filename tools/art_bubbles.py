@@ -200,7 +200,11 @@ def bubble_frame(body, kind, symbol_colour, edge_colour, frame, neutral):
     shade = Image.alpha_composite(shade, rim_layer)
 
     shade.putalpha(shape)
-    return shade.resize((FRAME, FRAME), Image.Resampling.BOX)
+    small = shade.resize((FRAME, FRAME), Image.Resampling.BOX)
+    # Resting bubbles are queued again over themselves whenever a neighbouring patch is repainted, so a
+    # half-transparent edge would darken a little with every redraw: keep each pixel wholly in or out.
+    small.putalpha(small.getchannel("A").point(lambda v: 255 if v >= 128 else 0))
+    return small
 
 
 def bubble_strip(body, kind, symbol_colour, edge_colour, neutral):
