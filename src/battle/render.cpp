@@ -41,23 +41,13 @@ void SetPosition(SDL_Rect* rect, int x, int y)
     rect->y = static_cast<Sint16>(y);
 }
 
-// Where, in a picture blitted with its top-left at the logical point `origin`, lies the piece that
-// covers the logical point `point` on the screen. The screen has half the resolution and every blit
-// halves its rectangles, so the piece is found from the halved positions: the plain difference would
-// put each patch at an even point one pixel off the picture beside it, since the play-area background
-// stands at an odd point (field_left − 5, 35).
-int PieceUnder(int point, int origin)
-{
-    return 2 * (point / 2) - 2 * (origin / 2);
-}
-
 // Queues the piece of the field's play-area background (it lies on the screen with its top-left at
 // (field_left − 5, 35), whatever the ceiling has done since) under the rectangle at (x, y); the size is
 // that of the template pair.
 void PatchBackground(const PlayerField* field, SDL_Rect* src, SDL_Rect* dst, int x, int y)
 {
-    SetPosition(src, PieceUnder(x, field->field_left - FIELD_BACKGROUND_INSET_X),
-                PieceUnder(y, FIELD_BACKGROUND_Y));
+    SetPosition(src, display_PieceUnder(x, field->field_left - FIELD_BACKGROUND_INSET_X),
+                display_PieceUnder(y, FIELD_BACKGROUND_Y));
     SetPosition(dst, x, y);
     display_AddBackFill(field->field_background, src, dst);
 }

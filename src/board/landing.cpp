@@ -17,9 +17,10 @@ constexpr int PENALTY_FREE_REMOVALS = 3; // bubbles removed by one shot beyond t
 
 void landing_QueueBackgroundPatch(const PlayerField* field, int x, int y, int width, int height)
 {
-    SDL_Rect source = {static_cast<Sint16>(x - field->field_left + FIELD_BACKGROUND_INSET_X),
-                       static_cast<Sint16>(y - FIELD_BACKGROUND_Y), static_cast<Uint16>(width),
-                       static_cast<Uint16>(height)};
+    SDL_Rect source = {
+        static_cast<Sint16>(display_PieceUnder(x, field->field_left - FIELD_BACKGROUND_INSET_X)),
+        static_cast<Sint16>(display_PieceUnder(y, FIELD_BACKGROUND_Y)), static_cast<Uint16>(width),
+        static_cast<Uint16>(height)};
     SDL_Rect destination = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(width),
                             static_cast<Uint16>(height)};
     display_AddBackFill(field->field_background, &source, &destination);

@@ -140,7 +140,10 @@ static void DropCeiling(PlayerField* field)
         battle_offset_dst_rect.x = static_cast<Sint16>(field->field_left);
         battle_offset_dst_rect.y =
             static_cast<Sint16>(field->ceiling_drops * ROW_HEIGHT + OLD_CEILING_PATCH_Y);
-        battle_offset_src_rect.y = static_cast<Sint16>(battle_offset_dst_rect.y - FIELD_BACKGROUND_Y);
+        battle_offset_src_rect.x = static_cast<Sint16>(
+            display_PieceUnder(battle_offset_dst_rect.x, field->field_left - FIELD_BACKGROUND_INSET_X));
+        battle_offset_src_rect.y =
+            static_cast<Sint16>(display_PieceUnder(battle_offset_dst_rect.y, FIELD_BACKGROUND_Y));
         display_AddFill(field->field_background, &battle_offset_src_rect, &battle_offset_dst_rect);
     }
 

@@ -94,6 +94,11 @@ SDL_Rect display_HalveRect(const SDL_Rect& rect)
     return half;
 }
 
+int display_PieceUnder(int point, int origin)
+{
+    return 2 * (point / 2) - 2 * (origin / 2);
+}
+
 int display_Blit(SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
                  const SDL_Rect* destination_rect)
 {

@@ -4,10 +4,10 @@
 
 #include <SDL.h>
 
-constexpr int SCREEN_WIDTH = 320;   // real pixels
+constexpr int SCREEN_WIDTH = 320; // real pixels
 constexpr int SCREEN_HEIGHT = 240;
 constexpr int SCREEN_BPP = 16;
-constexpr int LOGICAL_WIDTH = 640;  // logical units, twice the real pixels
+constexpr int LOGICAL_WIDTH = 640; // logical units, twice the real pixels
 constexpr int LOGICAL_HEIGHT = 480;
 
 // Each queue holds at most this many records; an insertion into a full queue is dropped and counted
@@ -15,9 +15,9 @@ constexpr int LOGICAL_HEIGHT = 480;
 constexpr int FILL_QUEUE_SIZE = 10000;
 
 struct FillRecord {
-    SDL_Surface* surface;  // owned by the picture catalogue
-    SDL_Rect src;          // logical units
-    SDL_Rect dst;          // logical units
+    SDL_Surface* surface; // owned by the picture catalogue
+    SDL_Rect src;         // logical units
+    SDL_Rect dst;         // logical units
 };
 
 extern SDL_Surface* GP2Xscreen;
@@ -36,6 +36,13 @@ extern int display_present;
 SDL_Surface* display_InitSDL();
 // The real-screen rectangle of a logical one: x/2 and y/2 truncated toward zero, w/2 and h/2 floored.
 SDL_Rect display_HalveRect(const SDL_Rect& rect);
+
+// Where, in a picture blitted with its top-left at the logical point `origin`, lies the piece that
+// covers the logical point `point` of the screen. Every blit halves its rectangles, so the piece is
+// found from the halved positions: the plain difference point − origin would take a patch one pixel
+// beside its place whenever the picture stands at an odd point and the patch at an even one (the
+// play-area backgrounds stand at (field_left − 5, 35)).
+int display_PieceUnder(int point, int origin);
 int display_Blit(SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
                  const SDL_Rect* destination_rect);
 void display_UpdateScreen();

@@ -93,7 +93,8 @@ TEST_F(LandingTest, RemovedBubblesEarnPenaltiesBeyondTheThird)
 }
 
 // The flying sprite is erased where it was last drawn (positions truncated), the cells under it are
-// drawn again, and the landed bubble is drawn in its cell.
+// drawn again, and the landed bubble is drawn in its cell. The patch is taken from where the halved
+// destination falls in the halved background (which stands at the odd point 35, 35): x 140 → 106.
 TEST_F(LandingTest, LandingErasesTheFlyingSpriteAndDrawsTheRestingBubble)
 {
     testkit_SetGrid(field, "00000000\n"
@@ -102,7 +103,7 @@ TEST_F(LandingTest, LandingErasesTheFlyingSpriteAndDrawsTheRestingBubble)
     field->prev_shot_x = 40 + 100.7;
     field->prev_shot_y = 40 + 57.9;
     LandShot(field, 3, 2);
-    EXPECT_EQ(testkit_QueueText(back_fill_queue, back_fill_count), "background1 140,97 32x32 from 105,62\n");
+    EXPECT_EQ(testkit_QueueText(back_fill_queue, back_fill_count), "background1 140,97 32x32 from 106,62\n");
     // Samples at x 100 and 132, y 29 (a bubble reaches 4 pixels into the band below), 57, 85 and 89.
     EXPECT_EQ(testkit_QueuedCells(field, fill_queue, fill_count, bubble_sheets[COLOUR_GREEN]), "2,1 3,1");
     EXPECT_EQ(testkit_QueuedCells(field, fill_queue, fill_count, bubble_sheets[COLOUR_BLUE]), "3,2");

@@ -72,12 +72,13 @@ TEST_F(ReloadTest, SoloCeilingDropsOnTheNinthShotAndTheGridStays)
     // The ceiling bar's bottom edge sits on the new field_top (the stand-in bar is 24 logical high).
     EXPECT_NE(testkit_QueueText(fill_queue, fill_count).find("ceiling 40,44 "), std::string::npos);
 
-    // The second drop also restores the background under the bar's previous place.
+    // The second drop also restores the background under the bar's previous place, the piece taken
+    // from where the halved destination falls in the halved background.
     field->shots_since_push = SOLO_SHOTS_PER_DROP - 1;
     testkit_ClearQueues();
     LandLoneBubble(0, 4);
     std::string queued = testkit_QueueText(fill_queue, fill_count);
-    EXPECT_NE(queued.find("background1 40,58 256x24 from 5,23\n"), std::string::npos) << queued;
+    EXPECT_NE(queued.find("background1 40,58 256x24 from 6,24\n"), std::string::npos) << queued;
     EXPECT_NE(queued.find("ceiling 40,72 "), std::string::npos) << queued;
 }
 
