@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr int BATTLES_PER_PAIRING = 32; // 16 pairings: 512 battles
-constexpr int REPLAYED_BATTLES = 4;     // played again from the same seed, to compare
-constexpr int MAX_BATTLE_FRAMES = 100000;
+constexpr int BATTLES_PER_PAIRING = 32;   // 16 pairings: 512 battles
+constexpr int REPLAYED_BATTLES = 4;       // played again from the same seed, to compare
+constexpr int MAX_BATTLE_FRAMES = 200000; // over an hour of play; the longest battle here takes 70000
 constexpr int32_t SEED_BASE = 1717;
 
 // Frame lengths taken in turn, battle after battle: at 20 ms the launcher turns 2 degrees a frame and
@@ -27,7 +27,7 @@ constexpr Uint32 FRAME_MS[] = {20, 30, 45};
 constexpr int FRAME_MS_COUNT = sizeof FRAME_MS / sizeof FRAME_MS[0];
 
 // The first battle of a match opens as the game deals it. Two good CPUs pop nearly every shot, and
-// a battle from the four dealt rows takes some 40000 frames of 30 ms at the strongest level, so the
+// a battle from the four dealt rows between the two strongest takes 40000 to 70000 frames, so the
 // later battles open with four more random rows, identical on both sides, and end several times
 // sooner, with pushed rows and penalty volleys still in play.
 constexpr int DEALT_ROWS = 4;
