@@ -6,7 +6,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 e2e_init "$1"
-e2e_start_xvfb_fitted
+e2e_start_xvfb
 shots="${E2E_SHOTS:-$E2E_TMP}"
 
 # Screen areas (screen pixels are half the game's logical units). Level 1 is a short field of 8
@@ -26,6 +26,7 @@ e2e_pointer_to 112 120
 sleep 0.3
 e2e_screenshot "$shots/menu_single_player.png"
 lit=$(e2e_changed_pixels "$shots/menu.png" "$shots/menu_single_player.png" "$single_player_button")
+echo "SINGLE PLAYER lit: $lit pixels changed"
 [ "$lit" -ge 500 ] || e2e_fail "SINGLE PLAYER did not light up under the pointer ($lit pixels changed)"
 e2e_press space
 sleep 0.5
@@ -39,8 +40,10 @@ e2e_wait_line "main: returned from MainMenu()" 10
 sleep 1.5
 e2e_screenshot "$shots/level.png"
 changed=$(e2e_changed_pixels "$shots/menu_classic_adventure.png" "$shots/level.png" 320x240+0+0)
+echo "level shown: $changed pixels changed"
 [ "$changed" -ge 30000 ] || e2e_fail "the level did not replace the menu ($changed pixels changed)"
 colours=$(e2e_colours "$shots/level.png" "$whole_field")
+echo "field: $colours colours"
 [ "$colours" -ge 64 ] || e2e_fail "the field shows only $colours colours"
 
 # The launcher turns left.
@@ -48,6 +51,7 @@ e2e_hold Left 0.4
 sleep 0.3
 e2e_screenshot "$shots/level_turned.png"
 turned=$(e2e_changed_pixels "$shots/level.png" "$shots/level_turned.png" "$launcher")
+echo "launcher turned: $turned pixels changed"
 [ "$turned" -ge 20 ] || e2e_fail "the launcher did not turn ($turned pixels changed)"
 
 # A few shots, turning between them; every shot needs its own press of fire.
@@ -59,6 +63,7 @@ done
 sleep 1
 e2e_screenshot "$shots/level_after_shots.png"
 field_changed=$(e2e_changed_pixels "$shots/level_turned.png" "$shots/level_after_shots.png" "$bubble_rows")
+echo "shots: $field_changed pixels changed"
 [ "$field_changed" -ge 1000 ] || e2e_fail "the shots did not change the field ($field_changed pixels changed)"
 
 # START leaves the match; the menu reopens on the one-player page, as it was left.
@@ -67,6 +72,7 @@ e2e_wait_line_count "in MainMenu" 2 10
 sleep 0.5
 e2e_screenshot "$shots/menu_again.png"
 same=$(e2e_changed_pixels "$shots/menu_classic_adventure.png" "$shots/menu_again.png" 300x80+10+80)
+echo "menu reopened: $same pixels differ"
 [ "$same" -le 300 ] || e2e_fail "the menu did not reopen on its one-player page ($same pixels differ)"
 
 # START twice: back to the main page, then quit.

@@ -6,7 +6,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 e2e_init "$1"
-e2e_start_xvfb_fitted
+e2e_start_xvfb
 shots="${E2E_SHOTS:-$E2E_TMP}"
 
 # Screen areas (screen pixels are half the game's logical units): the duel's fields span x 20 to 147
@@ -34,14 +34,21 @@ sleep 1.5
 e2e_screenshot "$shots/duel.png"
 for field in "$left_field" "$right_field"; do
     colours=$(e2e_colours "$shots/duel.png" "$field")
+    echo "field $field: $colours colours"
     [ "$colours" -ge 64 ] || e2e_fail "the field at $field shows only $colours colours"
 done
 
-# The easy CPU thinks for 1.5 to 3.5 s a shot: in 15 s its shots land in its field.
-sleep 15
-e2e_screenshot "$shots/duel_later.png"
-changed=$(e2e_changed_pixels "$shots/duel.png" "$shots/duel_later.png" "$right_bubbles")
-[ "$changed" -ge 300 ] || e2e_fail "the CPU's field did not change in 15 s ($changed pixels changed)"
+# The easy CPU thinks for 1.5 to 3.5 s, then sweeps its launcher angle by angle before it fires, so a
+# shot takes it several seconds: within 15 s or so, two or more of its shots have landed in its field.
+changed=0
+for wait in $(seq 1 15); do
+    sleep 3
+    e2e_screenshot "$shots/duel_later.png"
+    changed=$(e2e_changed_pixels "$shots/duel.png" "$shots/duel_later.png" "$right_bubbles")
+    [ "$wait" -lt 5 ] || [ "$changed" -lt 400 ] || break
+done
+echo "changed: $changed pixels after $((3 * wait)) s"
+[ "$changed" -ge 400 ] || e2e_fail "the CPU's field hardly changed in $((3 * wait)) s ($changed pixels changed)"
 
 # START leaves the match and the menu reopens on the CPU strength page; three more go back to the
 # one-player page, to the main page and out.
