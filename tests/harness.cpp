@@ -30,8 +30,10 @@ static void ReadPad(Uint8 buttons[PAD_BUTTON_COUNT])
     if (current_script) {
         current_script(frame, buttons);
     }
+    // A runaway match ends: START, and should START be refused, the match's way out of a broken link.
     if (frame >= harness_frame_limit) {
         buttons[PAD_START] = 1;
+        network_ok = 0;
         harness_timed_out = 1;
     }
     timer_Advance(harness_frame_ms);
