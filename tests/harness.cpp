@@ -103,7 +103,8 @@ static int FillDrawn(const SDL_Surface* surface, const SDL_Rect& src, const SDL_
     for (int i = 0; i < harness_drawn_fill_count; i++) {
         const FillRecord& r = harness_drawn_fills[i];
         if (r.surface == surface && r.src.x == src.x && r.src.y == src.y && r.src.w == src.w &&
-            r.src.h == src.h && r.dst.x == dst.x && r.dst.y == dst.y && r.dst.w == dst.w && r.dst.h == dst.h) {
+            r.src.h == src.h && r.dst.x == dst.x && r.dst.y == dst.y && r.dst.w == dst.w &&
+            r.dst.h == dst.h) {
             return 1;
         }
     }
@@ -123,8 +124,8 @@ int harness_TextDrawn(const char* text, int size, int colour, int x, int y)
         }
         SDL_Rect src = {static_cast<Sint16>((codes[i] - 1) * width), 0, static_cast<Uint16>(width),
                         static_cast<Uint16>(2 * width)};
-        SDL_Rect dst = {static_cast<Sint16>(x + i * width), static_cast<Sint16>(y), static_cast<Uint16>(width),
-                        static_cast<Uint16>(2 * width)};
+        SDL_Rect dst = {static_cast<Sint16>(x + i * width), static_cast<Sint16>(y),
+                        static_cast<Uint16>(width), static_cast<Uint16>(2 * width)};
         if (!FillDrawn(sheet, src, dst)) {
             return 0;
         }

@@ -17,9 +17,9 @@
 #include "input/pad.h"
 
 constexpr int32_t HARNESS_SEED = 20240607;
-constexpr Uint32 HARNESS_CLOCK_START = 1000000;  // ms; far from 0 so that unsigned differences matter
-constexpr Uint32 HARNESS_FRAME_MS = 30;          // one tick of frame_scale per frame
-constexpr int HARNESS_FRAME_LIMIT = 20000;       // a runaway match is ended by the harness
+constexpr Uint32 HARNESS_CLOCK_START = 1000000; // ms; far from 0 so that unsigned differences matter
+constexpr Uint32 HARNESS_FRAME_MS = 30;         // one tick of frame_scale per frame
+constexpr int HARNESS_FRAME_LIMIT = 20000;      // a runaway match is ended by the harness
 
 // Called once per pad read, which is once per frame of the battle loop (and of the network end
 // screen), with the frame number (0 for the first read of the match) and the pad's buttons, all
@@ -28,10 +28,10 @@ constexpr int HARNESS_FRAME_LIMIT = 20000;       // a runaway match is ended by 
 // frame. After it returns the controlled clock moves on by harness_frame_ms.
 using HarnessScript = std::function<void(int frame, Uint8 buttons[PAD_BUTTON_COUNT])>;
 
-extern Uint32 harness_frame_ms;  // clock step per frame; a script may change it at any frame
-extern int harness_frame_limit;  // from this frame on the harness ends the match itself
-extern int harness_timed_out;    // 1 when the harness had to end the match
-extern int harness_frame_count;  // pad reads since the match started
+extern Uint32 harness_frame_ms; // clock step per frame; a script may change it at any frame
+extern int harness_frame_limit; // from this frame on the harness ends the match itself
+extern int harness_timed_out;   // 1 when the harness had to end the match
+extern int harness_frame_count; // pad reads since the match started
 
 // The fill queue as it was drawn at the end of the last composed frame.
 extern FillRecord harness_drawn_fills[FILL_QUEUE_SIZE];

@@ -25,15 +25,15 @@
 FrameHook loop_frame_hook = nullptr;
 
 // Key codes of the key state (the pad's buttons behind them depend on the mode).
-constexpr int KEY_LEAVE = SDLK_ESCAPE;  // START
+constexpr int KEY_LEAVE = SDLK_ESCAPE; // START
 constexpr int KEY_FIRE_1 = SDLK_SPACE;
 constexpr int KEY_LEFT_1 = SDLK_LEFT;
 constexpr int KEY_RIGHT_1 = SDLK_RIGHT;
-constexpr int KEY_FIRE_2 = SDLK_KP0;  // two players on one pad only
+constexpr int KEY_FIRE_2 = SDLK_KP0; // two players on one pad only
 constexpr int KEY_LEFT_2 = SDLK_s;
 constexpr int KEY_RIGHT_2 = SDLK_d;
 
-constexpr double MS_TO_TICKS = 1.0 / 30;  // frame_scale counts 30-ms ticks
+constexpr double MS_TO_TICKS = 1.0 / 30; // frame_scale counts 30-ms ticks
 constexpr Uint32 NET_END_SCREEN_MS = 5999;
 constexpr Uint32 NET_BOAST_DELAY_MS = 2000;
 
@@ -46,7 +46,7 @@ struct BattleText {
     int y;
 };
 
-constexpr int LONG_FIELD_TEXT_SHIFT = 150;  // the solo texts sit further right over a long field
+constexpr int LONG_FIELD_TEXT_SHIFT = 150; // the solo texts sit further right over a long field
 
 constexpr BattleText ROUND_TEXT = {"ROUND", FONT_MEDIUM, FONT_ORANGE, 40, 140};
 constexpr BattleText CLEAR_TEXT = {"CLEAR!", FONT_MEDIUM, FONT_ORANGE, 35, 210};
@@ -63,7 +63,8 @@ constexpr BattleText NET_LOSE_TEXT = {"YOU LOSE!", FONT_LARGE, FONT_ORANGE, 0, 1
 constexpr BattleText NET_HUMILIATING_TEXT = {"HUMILIATING DEFEAT!", FONT_MEDIUM, FONT_ROUGE, -15, 250};
 constexpr BattleText NET_DRAW_TEXT = {"DRAW!", FONT_LARGE, FONT_ORANGE, 150, 150};
 constexpr BattleText NET_LEFT_TEXT = {"YOU CHOOSE TO DISCONNECT!", FONT_SMALL, FONT_ROUGE, 100, 200};
-constexpr BattleText NET_PEER_GONE_TEXT = {"THE OTHER PART HAS DISCONNECTED!", FONT_SMALL, FONT_ROUGE, 50, 200};
+constexpr BattleText NET_PEER_GONE_TEXT = {"THE OTHER PART HAS DISCONNECTED!", FONT_SMALL, FONT_ROUGE, 50,
+                                           200};
 
 // State of the match being played; PlayMatch sets it up, the steps of a frame share it.
 static int leave_match;
@@ -276,7 +277,8 @@ static void EraseMirrorAt(PlayerField* mirror, int x, int y)
 
 static void QueueMirrorCell(const PlayerField* mirror, int column, int row)
 {
-    landing_QueueBubble(mirror->grid[column][row], field_CellX(mirror, column, row), field_CellY(mirror, row));
+    landing_QueueBubble(mirror->grid[column][row], field_CellX(mirror, column, row),
+                        field_CellY(mirror, row));
 }
 
 // A received row cell is a colour or empty; anything else from the peer is taken as empty.

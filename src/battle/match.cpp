@@ -26,9 +26,9 @@ int battle_decided = 0;
 int highest_fps = NO_FPS_MEASURED;
 int lowest_fps = FPS_LOWEST_START;
 
-constexpr Uint32 FPS_WINDOW_MS_FRAMES = FPS_WINDOW_FRAMES * 1000;  // frames × ms per second
+constexpr Uint32 FPS_WINDOW_MS_FRAMES = FPS_WINDOW_FRAMES * 1000; // frames × ms per second
 constexpr int WIN_LABEL_X_OFFSET = 100;
-constexpr int WIN_COUNT_X_OFFSET = 16;  // from field_right
+constexpr int WIN_COUNT_X_OFFSET = 16; // from field_right
 constexpr int WIN_COUNT_Y = 1;
 constexpr int SHOT_FRAME_MS = 20;
 

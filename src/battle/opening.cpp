@@ -16,9 +16,9 @@
 #include "net/netgame.h"
 #include "net/transport.h"
 
-constexpr uint32_t OPENING_COLOUR_RANGE = 80000;  // (R mod 80000) / 10000 gives colours 0 … 7
+constexpr uint32_t OPENING_COLOUR_RANGE = 80000; // (R mod 80000) / 10000 gives colours 0 … 7
 constexpr uint32_t OPENING_COLOUR_STEP = 10000;
-constexpr int OPENING_CELL_BYTES = 4;  // one int32 colour per cell on the wire, native byte order
+constexpr int OPENING_CELL_BYTES = 4; // one int32 colour per cell on the wire, native byte order
 
 static int DealColour()
 {
@@ -28,10 +28,11 @@ static int DealColour()
 static void SendCell(int32_t colour)
 {
     if (SDLNet_TCP_Send(&colour, OPENING_CELL_BYTES) < OPENING_CELL_BYTES) {
-        frame_Fatal("Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction SDLNet_TCP_Send(...): "
-                    "Taille retourn\xe9"
-                    "e plus petite que taille voulue. Raison: %s\n",
-                    SDL_GetError());
+        frame_Fatal(
+            "Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction SDLNet_TCP_Send(...): "
+            "Taille retourn\xe9"
+            "e plus petite que taille voulue. Raison: %s\n",
+            SDL_GetError());
     }
 }
 
@@ -81,7 +82,8 @@ static void PlaceCell(PlayerField* field, int column, int row, int parity, int c
 {
     field->grid[column][row] = colour;
     field->colour_count[colour] += 1;
-    landing_QueueBubble(colour, field->field_left + CELL_WIDTH * column + CELL_WIDTH / 2 * ((row + parity) % 2),
+    landing_QueueBubble(colour,
+                        field->field_left + CELL_WIDTH * column + CELL_WIDTH / 2 * ((row + parity) % 2),
                         field->field_top + ROW_HEIGHT * row);
 }
 

@@ -25,7 +25,7 @@ void* Allocate(std::size_t size)
     return block;
 }
 
-}  // namespace
+} // namespace
 
 void* operator new(std::size_t size)
 {
@@ -105,4 +105,4 @@ TEST(Allocation, BattlesAllocateNothing)
     }
 }
 
-}  // namespace
+} // namespace

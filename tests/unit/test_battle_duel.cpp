@@ -16,9 +16,8 @@ namespace {
 
 // Rows 0 … 11 full: a straight shot stays in row 12 and the side loses. The one coloured bubble keeps
 // a colour on the field for the next reload.
-const char* const FULL_FIELD =
-    "08888888\n8888888\n88888888\n8888888\n88888888\n8888888\n"
-    "88888888\n8888888\n88888888\n8888888\n88888888\n8888888\n";
+const char* const FULL_FIELD = "08888888\n8888888\n88888888\n8888888\n88888888\n8888888\n"
+                               "88888888\n8888888\n88888888\n8888888\n88888888\n8888888\n";
 
 // The lowest bubbles of a field with this many full rows are in row rows − 1.
 std::string Rows(int rows)
@@ -111,14 +110,16 @@ TEST(DuelBattle, SupremeVictoryWhenTheWinnersBubblesStayInTheTopSixRows)
             if (battle_decided == 1 && decided_frame < 0) {
                 decided_frame = frame;
             } else if (decided_frame >= 0 && frame == decided_frame + 1) {
-                plain_texts = harness_TextDrawn("YOU LOSE", FONT_MEDIUM, FONT_ORANGE, p1->field_left, 200) &&
-                              harness_TextDrawn("YOU WIN", FONT_MEDIUM, FONT_ORANGE, p2->field_left + 20, 200);
+                plain_texts =
+                    harness_TextDrawn("YOU LOSE", FONT_MEDIUM, FONT_ORANGE, p1->field_left, 200) &&
+                    harness_TextDrawn("YOU WIN", FONT_MEDIUM, FONT_ORANGE, p2->field_left + 20, 200);
                 boast_texts =
                     harness_TextDrawn("SUPREME VICTORY!", FONT_SMALL, FONT_ROUGE, p2->field_left + 5, 250) +
-                    harness_TextDrawn("HUMILIATING DEFEAT!", FONT_SMALL, FONT_ROUGE, p1->field_left - 15, 250);
+                    harness_TextDrawn("HUMILIATING DEFEAT!", FONT_SMALL, FONT_ROUGE, p1->field_left - 15,
+                                      250);
                 EXPECT_EQ(p1->danger_level, DANGER_LOST);
                 EXPECT_EQ(p2->danger_level, DANGER_WON);
-                buttons[PAD_START] = 1;  // refused: player 1 has lost
+                buttons[PAD_START] = 1; // refused: player 1 has lost
             } else if (battle_started == 0 && frame > 0) {
                 buttons[PAD_START] = 1;
             }
@@ -156,7 +157,7 @@ TEST(DuelBattle, WinnerScoresAndTheNextBattleStartsSixSecondsAfterTheDecision)
             if (battle_decided == 1 && decided_at == 0) {
                 decided_at = timer_controlled_now;
             }
-            buttons[PAD_START] = (battle_decided == 1);  // refused while player 1 has lost
+            buttons[PAD_START] = (battle_decided == 1); // refused while player 1 has lost
         } else if (battle_started == 1) {
             // The new count was queued by the battle start and drawn by its first frame.
             count_shown = harness_TextDrawn("1", FONT_SMALL, FONT_ORANGE, p2->field_right - 16, 1) &&
@@ -191,4 +192,4 @@ TEST(DuelBattle, CpuModesPauseOnceOnTheFirstFrameOfABattle)
     }
 }
 
-}  // namespace
+} // namespace

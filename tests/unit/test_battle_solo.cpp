@@ -25,22 +25,20 @@ namespace fs = std::filesystem;
 
 // One straight shot from the launcher at 90 degrees reaches this row and pops all of it: the level is
 // cleared by the first shot.
-const char* const ONE_SHOT_LEVEL =
-    "S\n"
-    "--0000--\n"
-    "F";
+const char* const ONE_SHOT_LEVEL = "S\n"
+                                   "--0000--\n"
+                                   "F";
 
 // Twelve rows of neutral bubbles: the first shot stays in row 12, and the level is lost.
-const char* const LOST_LEVEL =
-    "S\n"
-    "08888888\n 8888888\n88888888\n 8888888\n88888888\n 8888888\n"
-    "88888888\n 8888888\n88888888\n 8888888\n88888888\n 8888888\n"
-    "F";
+const char* const LOST_LEVEL = "S\n"
+                               "08888888\n 8888888\n88888888\n 8888888\n88888888\n 8888888\n"
+                               "88888888\n 8888888\n88888888\n 8888888\n88888888\n 8888888\n"
+                               "F";
 
 // A working directory with its own levels/ holding level1.txt, level2.txt … in order. The pictures
 // stay loaded from the repository, so only the level files change.
 class TempLevels {
-public:
+  public:
     explicit TempLevels(const std::vector<const char*>& levels)
     {
         char pattern[] = "/tmp/zorbix-levels-XXXXXX";
@@ -58,7 +56,7 @@ public:
         fs::remove_all(dir_);
     }
 
-private:
+  private:
     fs::path dir_;
     fs::path home_;
 };
@@ -137,7 +135,7 @@ TEST(SoloBattle, LostLevelEndsTheMatchAfterFourSecondsWhateverStartDoes)
                 lost_frame = frame;
                 lost_at = timer_controlled_now;
             }
-            buttons[PAD_START] = 1;  // refused while the loss is on screen
+            buttons[PAD_START] = 1; // refused while the loss is on screen
         }
     });
     ASSERT_FALSE(harness_timed_out);
@@ -285,10 +283,10 @@ TEST(FrameRate, ComputeFrameRateIsFiveHundredFramesOverTheWindow)
     struct {
         Uint32 end, start, rate;
     } const cases[] = {
-        {5000, 5000, 500000},          // no time at all
-        {15000, 5000, 50},             // 500 frames in 10 s
-        {5000, 4999, 500000},          // 1 ms
-        {9, 0xFFFFFFF0u, 20000},       // across the wrap of the tick counter: 25 ms
+        {5000, 5000, 500000},    // no time at all
+        {15000, 5000, 50},       // 500 frames in 10 s
+        {5000, 4999, 500000},    // 1 ms
+        {9, 0xFFFFFFF0u, 20000}, // across the wrap of the tick counter: 25 ms
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ComputeFrameRate(c.end, c.start), c.rate) << c.end << " " << c.start;
@@ -302,7 +300,7 @@ TEST(FrameRate, MeasuredOnceEveryFiveHundredFrames)
     lowest_fps = FPS_LOWEST_START;
     int after_first_window = 0;
     harness_PlayMatch(MODE_TWO_PLAYERS, [&](int frame, Uint8 buttons[]) {
-        harness_frame_ms = (frame < 500) ? 20 : 40;  // 10 s, then 20 s per window
+        harness_frame_ms = (frame < 500) ? 20 : 40; // 10 s, then 20 s per window
         if (frame == 500) {
             after_first_window = highest_fps;
         }
@@ -313,4 +311,4 @@ TEST(FrameRate, MeasuredOnceEveryFiveHundredFrames)
     EXPECT_EQ(lowest_fps, 25);
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,7 @@ constexpr int32_t SEED = 4242;
 constexpr int OPENING_CELLS = 8 + 7 + 8 + 7;
 
 class Opening : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         harness_Start(SEED);
@@ -77,7 +77,8 @@ TEST_F(Opening, QueuesBothPlayAreasAndEveryBubbleOfBothFields)
     bool found = false;
     for (int i = 0; i < fill_count; i++) {
         const FillRecord& r = fill_queue[i];
-        found |= r.surface == bubble_sheets[colour] && r.dst.x == p2->field_left + 16 && r.dst.y == p2->field_top + 28;
+        found |= r.surface == bubble_sheets[colour] && r.dst.x == p2->field_left + 16 &&
+                 r.dst.y == p2->field_top + 28;
     }
     EXPECT_TRUE(found);
     EXPECT_EQ(fill_queue[0].surface, p1->field_background);
@@ -92,9 +93,11 @@ TEST_F(Opening, NetworkOpeningEndsTheProgramWhenTheTransportFails)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     game_mode = MODE_NETWORK;
     is_host = 1;
-    EXPECT_EXIT(InitDuelOpening(), testing::ExitedWithCode(1), "SDLNet_TCP_Send\\(\\.\\.\\.\\): Taille retourn");
+    EXPECT_EXIT(InitDuelOpening(), testing::ExitedWithCode(1),
+                "SDLNet_TCP_Send\\(\\.\\.\\.\\): Taille retourn");
     is_host = 0;
-    EXPECT_EXIT(InitDuelOpening(), testing::ExitedWithCode(1), "SDLNet_TCP_Recv\\(\\.\\.\\.\\): An error may");
+    EXPECT_EXIT(InitDuelOpening(), testing::ExitedWithCode(1),
+                "SDLNet_TCP_Recv\\(\\.\\.\\.\\): An error may");
 }
 
-}  // namespace
+} // namespace
