@@ -175,6 +175,28 @@ TEST(DuelBattle, WinnerScoresAndTheNextBattleStartsSixSecondsAfterTheDecision)
     EXPECT_LE(next_battle_at - decided_at, DUEL_END_DELAY_MS + HARNESS_FRAME_MS);
 }
 
+TEST(DuelBattle, PenaltyVolleyLeavesFromItsLastEntryAsSoonAsTheLauncherIsFree)
+{
+    harness_Start();
+    PlayerField launched = {};
+    harness_PlayMatch(MODE_TWO_PLAYERS, [&](int frame, Uint8 buttons[]) {
+        if (frame == 0) {
+            p1->penalty_left = 2;
+            p1->penalty_queue[0] = {COLOUR_RED, 1};
+            p1->penalty_queue[1] = {COLOUR_BLUE, 6};
+        } else if (frame == 1) {
+            launched = *p1;
+            buttons[PAD_START] = 1;
+        }
+    });
+    EXPECT_EQ(launched.shot_flying, 1);
+    EXPECT_EQ(launched.shot_colour, COLOUR_BLUE);
+    EXPECT_EQ(launched.shot_x, launched.field_left + 6 * 32);
+    EXPECT_EQ(launched.shot_angle, 90.5);
+    EXPECT_EQ(launched.shot_speed, 80);
+    EXPECT_EQ(launched.penalty_left, 2) << "lowered by the reload after the bubble has landed";
+}
+
 TEST(DuelBattle, CpuModesPauseOnceOnTheFirstFrameOfABattle)
 {
     for (int mode : {MODE_VERSUS_CPU, MODE_CPU_VERSUS_CPU}) {
