@@ -185,21 +185,6 @@ static void TurnAndFire(PlayerField* field, int key_left, int key_right, int key
     }
 }
 
-// The next bubble of a penalty volley leaves as soon as the launcher is free. It does not look at
-// battle_decided: a bubble due after the decision is set flying but never moves.
-static void LaunchPenalty(PlayerField* field)
-{
-    if (field->shot_flying != 0 || field->penalty_left <= 0) {
-        return;
-    }
-    const PenaltyEntry* entry = &field->penalty_queue[field->penalty_left - 1];
-    field->shot_flying = 1;
-    field->shot_angle = PENALTY_SHOT_ANGLE;
-    field->shot_speed = PENALTY_SHOT_SPEED;
-    field->shot_colour = entry->colour;
-    field->shot_x = field->field_left + CELL_WIDTH * entry->column;
-}
-
 // Solo, versus CPU and network: player 1 alone on the pad, under the lock the receiver thread uses.
 static void ControlPlayerOne()
 {
@@ -214,7 +199,7 @@ static void ControlPlayerOne()
     TurnAndFire(p1, KEY_LEFT_1, KEY_RIGHT_1, KEY_FIRE_1);
     SDL_mutexV(field_mutex);
     if (game_mode != MODE_SOLO) {
-        LaunchPenalty(p1);
+        reload_LaunchPenaltyBubble(p1);
     }
 }
 
@@ -233,12 +218,12 @@ static void ControlTwoPlayers()
     p1->turning = 0;
     p1->turn_rate = 0;
     TurnAndFire(p1, KEY_LEFT_1, KEY_RIGHT_1, KEY_FIRE_1);
-    LaunchPenalty(p1);
+    reload_LaunchPenaltyBubble(p1);
 
     p2->turning = 0;
     p2->turn_rate = 0;
     TurnAndFire(p2, KEY_LEFT_2, KEY_RIGHT_2, KEY_FIRE_2);
-    LaunchPenalty(p2);
+    reload_LaunchPenaltyBubble(p2);
 }
 
 // The CPU sides. The short pause on a battle's first frame is the only one the loop ever makes.

@@ -307,3 +307,17 @@ void ReloadLauncher(PlayerField* field)
     field->danger_level = reload_DangerBand(reload_Depth(field));
     field->reload_ticks = static_cast<int>(timer_GetTicks());
 }
+
+int reload_LaunchPenaltyBubble(PlayerField* field)
+{
+    if (field->shot_flying != 0 || field->penalty_left <= 0) {
+        return 0;
+    }
+    const PenaltyEntry* entry = &field->penalty_queue[field->penalty_left - 1];
+    field->shot_flying = 1;
+    field->shot_angle = PENALTY_SHOT_ANGLE;
+    field->shot_speed = PENALTY_SHOT_SPEED;
+    field->shot_colour = entry->colour;
+    field->shot_x = field->field_left + CELL_WIDTH * entry->column;
+    return 1;
+}

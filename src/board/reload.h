@@ -18,6 +18,12 @@ void ReloadLauncher(PlayerField* field);
 void NextColour(PlayerField* field);
 void MakePenaltyVolley(PlayerField* field, int count);
 
+// Sends the next bubble of the current penalty volley flying from its column when the launcher is
+// free; returns 1 when one left. Called every frame for each side, by the battle loop for a human
+// player and by the CPU for its own. The volley is used from its last entry down; the reload after
+// the bubble lands lowers penalty_left.
+int reload_LaunchPenaltyBubble(PlayerField* field);
+
 // Index of the lowest occupied row as the danger grading and the duel end see it: the first row
 // with no bubble, minus 1, plus ceiling_drops; 14 when every row holds a bubble.
 int reload_Depth(const PlayerField* field);

@@ -6,6 +6,7 @@
 
 #include "board/flight.h"
 #include "board/matching.h"
+#include "board/reload.h"
 #include "frame/timer.h"
 #include "frame/utils.h"
 
@@ -47,17 +48,6 @@ const CpuStrength* StrengthOf(int cpu_level)
 double RandomAim()
 {
     return LAUNCHER_MIN_ANGLE + static_cast<double>(utils_GetRandom() % CPU_RANDOM_AIM_SPAN);
-}
-
-// The next bubble of a penalty volley flies straight up from its own column, as for a human side.
-void LaunchPenaltyBubble(PlayerField* field)
-{
-    const PenaltyEntry* entry = &field->penalty_queue[field->penalty_left - 1];
-    field->shot_flying = 1;
-    field->shot_angle = PENALTY_SHOT_ANGLE;
-    field->shot_speed = PENALTY_SHOT_SPEED;
-    field->shot_colour = entry->colour;
-    field->shot_x = field->field_left + CELL_WIDTH * entry->column;
 }
 
 // The cells where a bubble could touch a resting one: the cell or one of its neighbours is occupied.
@@ -197,15 +187,12 @@ void cpu_Step(PlayerField* field)
         return;
     }
     // A penalty bubble waiting in the launcher goes first and takes the whole call.
-    if (field->penalty_left > 0 && field->shot_flying == 0) {
-        LaunchPenaltyBubble(field);
+    if (reload_LaunchPenaltyBubble(field)) {
         return;
     }
     switch (field->cpu_state) {
     case CPU_START_TURN:
         StartTurn(field, strength);
-        // The sweep begins in the same call.
-        Sweep(field, strength);
         break;
     case CPU_SWEEP:
         Sweep(field, strength);

@@ -314,15 +314,15 @@ TEST_F(CpuTest, OnAnEmptyGridEachStrengthAimsAtTheFirstSweptAngleOfTheShortestCl
 {
     struct Case {
         int level;
-        int calls; // one call per swept angle, the first starting the turn, plus the closing call
+        int calls; // the call that starts the turn, one call per swept angle, the closing call
         double aim;
         uint32_t error_spread;
     };
     const Case cases[] = {
-        {CPU_EASY, 43 + 1, 89.0, 6}, // 5, 9, ... 85 (707 steps), 89 (705)
-        {CPU_MEDIUM, 86 + 1, 87.0, 3},
-        {CPU_CRAZY, 171 + 1, 87.0, 0},
-        {CPU_DEMO, 341 + 1, 87.0, 0},
+        {CPU_EASY, 1 + 43 + 1, 89.0, 6}, // 5, 9, ... 85 (707 steps), 89 (705)
+        {CPU_MEDIUM, 1 + 86 + 1, 87.0, 3},
+        {CPU_CRAZY, 1 + 171 + 1, 87.0, 0},
+        {CPU_DEMO, 1 + 341 + 1, 87.0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
