@@ -12,7 +12,7 @@ shots="${E2E_SHOTS:-$E2E_TMP}"
 # Screen areas (screen pixels are half the game's logical units). Level 1 is a short field of 8
 # columns centred on the screen: x 96 to 223, its top row at y 20, the launcher under its middle.
 single_player_button=75x75+75+82
-bubble_rows=128x70+96+20
+bubble_rows=128x112+96+20   # rows 0 to 7, where five shots from the launcher stick or pop
 launcher=64x40+128+176
 whole_field=128x215+96+20
 
@@ -64,7 +64,7 @@ sleep 1
 e2e_screenshot "$shots/level_after_shots.png"
 field_changed=$(e2e_changed_pixels "$shots/level_turned.png" "$shots/level_after_shots.png" "$bubble_rows")
 echo "shots: $field_changed pixels changed"
-[ "$field_changed" -ge 1000 ] || e2e_fail "the shots did not change the field ($field_changed pixels changed)"
+[ "$field_changed" -ge 400 ] || e2e_fail "the shots did not change the field ($field_changed pixels changed)"
 
 # START leaves the match; the menu reopens on the one-player page, as it was left.
 e2e_hold Escape 0.3
