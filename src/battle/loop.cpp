@@ -278,38 +278,12 @@ static void PushMirrorRow(PlayerField* mirror)
 {
     mirror->shots_since_push = 0;
     display_DropFillsSinceMark();
-
-    for (int r = 0; r <= GRID_ROWS - 2; r++) {
-        for (int c = 0; c < field_RowCells(mirror, r); c++) {
-            if (mirror->grid[c][r] != CELL_EMPTY) {
-                landing_QueueBackgroundPatch(mirror, field_CellX(mirror, c, r), field_CellY(mirror, r),
-                                             BUBBLE_SIZE, BUBBLE_SIZE);
-            }
-        }
-    }
-    for (int r = GRID_ROWS - 2; r >= 0; r--) {
-        const int cells = field_RowCells(mirror, r);
-        for (int c = 0; c < cells; c++) {
-            if (mirror->grid[c][r] != CELL_EMPTY) {
-                mirror->grid[c][r + 1] = mirror->grid[c][r];
-            }
-        }
-        for (int c = 0; c < cells; c++) {
-            mirror->grid[c][r] = CELL_EMPTY;
-        }
-    }
-    mirror->row_parity = (mirror->row_parity + 1) % 2;
+    reload_ShiftRowsDown(mirror);
     const int waiting = net_in_rows_count > 0;
     for (int c = 0; c < field_RowCells(mirror, 0); c++) {
         mirror->grid[c][0] = waiting ? RowCell(net_in_rows[c][0]) : CELL_EMPTY;
     }
-    for (int r = 0; r < GRID_ROWS; r++) {
-        for (int c = 0; c < field_RowCells(mirror, r); c++) {
-            if (mirror->grid[c][r] != CELL_EMPTY) {
-                QueueMirrorCell(mirror, c, r);
-            }
-        }
-    }
+    reload_DrawAllCells(mirror);
     if (waiting) {
         net_in_rows_count -= 1;
         for (int q = 0; q < net_in_rows_count; q++) {
