@@ -17,7 +17,12 @@ static const KeyButton KEY_BUTTONS[] = {
     {SDLK_r, PAD_R},         {SDLK_a, PAD_A},          {SDLK_b, PAD_B},
 };
 
+// The menu reads the mouse button's state three times a pass, so a click shorter than a frame could
+// fall between two reads: a click counts as held for the next three reads of the fire state.
+constexpr int CLICK_HELD_READS = 3;
+
 static int mouse_seen = 0; // the first reading only records where the mouse is
+static int click_reads_left = 0;
 static int mouse_last_x = 0;
 static int mouse_last_y = 0;
 
@@ -59,6 +64,9 @@ static void TakeEvents()
         if (event.type == SDL_QUIT) {
             frame_Quit();
         }
+        if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+            click_reads_left = CLICK_HELD_READS;
+        }
     }
 }
 
@@ -87,6 +95,10 @@ int padread_MouseMoved(int warped_x, int warped_y, int* x, int* y)
 
 int padread_MouseFire()
 {
+    if (click_reads_left > 0) {
+        click_reads_left--;
+        return 1;
+    }
     return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
 }
 

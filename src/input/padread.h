@@ -15,7 +15,8 @@ void padread_ReadButtons(Uint8 buttons[PAD_BUTTON_COUNT]);
 // program's own doing and does not count.
 int padread_MouseMoved(int warped_x, int warped_y, int* x, int* y);
 
-// 1 while the left mouse button is down.
+// 1 while the left mouse button is down, and for the next three reads after any left click, however
+// short.
 int padread_MouseFire();
 
 // Moves the visible mouse cursor to a real-screen pixel.

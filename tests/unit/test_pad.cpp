@@ -293,3 +293,21 @@ TEST_F(Pad, MovingTheMouseMovesThePointerThere)
     EXPECT_EQ(x, 403);
     EXPECT_EQ(y, 200);
 }
+
+TEST_F(Pad, AClickShorterThanAFrameStillFiresForOneMenuPass)
+{
+    pad_script = nullptr;
+    UpdateMenuCursor(nullptr, nullptr);
+    SDL_Event click = {};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&click);
+    click.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&click);
+    SDL_PumpEvents();
+    // A menu pass reads the fire state three times.
+    EXPECT_EQ(UpdateMenuCursor(nullptr, nullptr), 1);
+    EXPECT_EQ(UpdateMenuCursor(nullptr, nullptr), 1);
+    EXPECT_EQ(UpdateMenuCursor(nullptr, nullptr), 1);
+    EXPECT_EQ(UpdateMenuCursor(nullptr, nullptr), 0);
+}
