@@ -475,7 +475,9 @@ void RunJoinPage(MenuState* state, const MenuPageInfo* info)
     SDL_PumpEvents();
     const Uint8* keys = GP2X_GetKeyState(nullptr);
     UpdateMenuCursor(&x, &y);
-    if (keys[SDLK_ESCAPE]) {
+    if (!keys[SDLK_ESCAPE]) {
+        state->start_released = 1;
+    } else {
         GoToPage(state, PAGE_NETWORK);
         state->start_released = 0;
         return;

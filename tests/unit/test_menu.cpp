@@ -283,6 +283,15 @@ TEST_F(MenuTest, JoinPageLeavesOnStartAtOnceAndTheNetworkPageWaits)
     EXPECT_EQ(menu_page, PAGE_MULTI);
 }
 
+TEST_F(MenuTest, StartSeenReleasedOnTheJoinPageCountsOnTheNetworkPage)
+{
+    menu_page = PAGE_JOIN;
+    FireAt(20, 440); // BACK, with START up all along
+    ASSERT_EQ(menu_page, PAGE_NETWORK);
+    PressStart();
+    EXPECT_EQ(menu_page, PAGE_MULTI);
+}
+
 TEST_F(MenuTest, FireHeldAcrossAPageChangeWaitsForARelease)
 {
     // PLAYER VS CPU on the one-player page lies under SINGLE PLAYER of the main page.
