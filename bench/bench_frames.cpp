@@ -1,0 +1,334 @@
+// Prints what one frame costs the game: the real battle loop (CPU against CPU at the strongest level),
+// solo levels played from a scripted pad and the idle main menu, all headless with a controlled clock
+// and a fixed seed, the final screen update left out. Under callgrind it counts instructions per frame
+// (a statistics dump at the end of every frame); run natively it measures processor time.
+//
+//   valgrind --tool=callgrind build/bench_frames     # instructions, the same figures on every run
+//   build/bench_frames                               # microseconds of processor time
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <unistd.h>
+#include <valgrind/callgrind.h>
+
+#include "battle/loop.h"
+#include "battle/match.h"
+#include "board/field.h"
+#include "board/level.h"
+#include "cpu/cpu.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "effects/pix.h"
+#include "frame/frame.h"
+#include "frame/timer.h"
+#include "frame/utils.h"
+#include "input/pad.h"
+#include "menu/menu.h"
+#include "net/netgame.h"
+
+namespace {
+
+constexpr int32_t SEED = 20240607;
+constexpr Uint32 CLOCK_START_MS = 1000000;
+constexpr Uint32 FRAME_MS = 17;       // a little under 60 frames a second
+constexpr double BUDGET = 200e6 / 60; // instructions a frame on the handheld: 200 MHz at 60 fps
+
+constexpr int BATTLE_FRAMES = 3600;           // one minute of CPU against CPU
+constexpr int SOLO_LEVELS[] = {1, 2, 12, 40}; // level 1 has the aim guide; 40 is a long field
+constexpr int SOLO_FRAMES_PER_LEVEL = 900;
+constexpr int SOLO_FIRE_EVERY = 45; // frames between two scripted shots
+constexpr int MENU_IDLE_PASSES = 600;
+constexpr int MENU_PAGES[] = {PAGE_MAIN, PAGE_SINGLE, PAGE_MULTI, PAGE_VS_CPU, PAGE_NETWORK, PAGE_JOIN};
+
+constexpr int MAX_FRAMES = 8000;
+constexpr int PATH_SIZE = 512;
+
+// ---- frame meter ----
+
+// The figures of one mode: the cost of every frame, and which of them began a battle or a page.
+struct Tally {
+    const char* name;
+    double costs[MAX_FRAMES];
+    int is_start[MAX_FRAMES]; // 1 for the first frame of a battle or of a page
+    int count;
+};
+
+Tally tallies[3];
+Tally* tally = nullptr;
+int next_frame_is_start = 0;
+
+int under_callgrind = 0;   // set by main
+char dump_base[PATH_SIZE]; // callgrind's output file; its statistics dumps are <base>.<n>
+int dump_number = 0;
+std::timespec frame_start_time;
+
+// Instructions since the last dump, read back from the dump callgrind has just written.
+double ReadDump()
+{
+    char path[PATH_SIZE + 16];
+    std::snprintf(path, sizeof path, "%s.%d", dump_base, ++dump_number);
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        std::fprintf(stderr,
+                     "bench_frames: cannot read callgrind's dump %s (pass callgrind's "
+                     "--callgrind-out-file as the first argument)\n",
+                     path);
+        std::exit(1);
+    }
+    char line[PATH_SIZE];
+    double instructions = -1;
+    while (instructions < 0 && std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::strncmp(line, "summary:", 8) == 0 || std::strncmp(line, "totals:", 7) == 0) {
+            instructions = std::strtod(std::strchr(line, ':') + 1, nullptr);
+        }
+    }
+    std::fclose(file);
+    std::remove(path);
+    return instructions;
+}
+
+double MicrosecondsSince(const std::timespec& start)
+{
+    std::timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (now.tv_sec - start.tv_sec) * 1e6 + (now.tv_nsec - start.tv_nsec) / 1e3;
+}
+
+// The meter starts a frame: what the bench did in between is not counted.
+void StartFrame()
+{
+    if (under_callgrind) {
+        CALLGRIND_ZERO_STATS;
+    } else {
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &frame_start_time);
+    }
+}
+
+void EndFrame()
+{
+    double cost;
+    if (under_callgrind) {
+        CALLGRIND_DUMP_STATS;
+        cost = ReadDump();
+    } else {
+        cost = MicrosecondsSince(frame_start_time);
+    }
+    if (tally->count < MAX_FRAMES) {
+        tally->costs[tally->count] = cost;
+        tally->is_start[tally->count] = next_frame_is_start;
+        tally->count++;
+    }
+    next_frame_is_start = 0;
+    StartFrame();
+}
+
+// ---- the pad ----
+
+int frame_number = 0;
+int frame_limit = 0;
+Uint32 script_random = 1;
+
+// The bench's own generator, so that the game's draws stay the game's.
+Uint32 ScriptRandom()
+{
+    script_random = script_random * 1103515245u + 12345u;
+    return script_random >> 16;
+}
+
+// Called once a frame by the battle loop's pad read; the clock moves on one frame.
+void BattlePad(Uint8 buttons[PAD_BUTTON_COUNT])
+{
+    if (battle_started == 0) {
+        next_frame_is_start = 1;
+    }
+    if (frame_number >= frame_limit) {
+        buttons[PAD_START] = 1;
+    }
+    frame_number++;
+    timer_Advance(FRAME_MS);
+}
+
+// Solo: turn a little now and then and fire every SOLO_FIRE_EVERY frames.
+void SoloPad(Uint8 buttons[PAD_BUTTON_COUNT])
+{
+    const int phase = frame_number % SOLO_FIRE_EVERY;
+    static int turn_button = PAD_LEFT;
+    if (phase == 0) {
+        turn_button = (ScriptRandom() & 1) ? PAD_LEFT : PAD_RIGHT;
+    }
+    if (phase < static_cast<int>(ScriptRandom() % 12)) {
+        buttons[turn_button] = 1;
+    }
+    if (phase == SOLO_FIRE_EVERY - 1) {
+        buttons[PAD_B] = 1;
+    }
+    BattlePad(buttons);
+}
+
+void IdlePad(Uint8[PAD_BUTTON_COUNT]) {}
+
+// ---- the modes ----
+
+void PlayBattles()
+{
+    game_mode = MODE_CPU_VERSUS_CPU;
+    player1_field.cpu_level = CPU_DEMO;
+    player2_field.cpu_level = CPU_DEMO;
+    frame_LayOutFields();
+    frame_number = 0;
+    frame_limit = BATTLE_FRAMES;
+    pad_script = BattlePad;
+    StartFrame();
+    PlayMatch();
+}
+
+void PlaySoloLevels()
+{
+    for (int level : SOLO_LEVELS) {
+        game_mode = MODE_SOLO;
+        player1_field.cpu_level = 0;
+        player2_field.cpu_level = 0;
+        frame_LayOutFields();
+        level_number = level - 1; // the battle start moves on to the next level
+        frame_number = 0;
+        frame_limit = SOLO_FRAMES_PER_LEVEL;
+        pad_script = SoloPad;
+        StartFrame();
+        PlayMatch();
+    }
+}
+
+// Every page drawn once, then the main page left alone.
+void RunMenu()
+{
+    MenuState state = {};
+    pad_script = IdlePad;
+    menu_Enter(&state);
+    for (int page : MENU_PAGES) {
+        menu_page = page;
+        state.menu_deja_affiche = 0;
+        next_frame_is_start = 1;
+        StartFrame();
+        menu_RunPass(&state);
+        EndFrame();
+        timer_Advance(FRAME_MS);
+    }
+    menu_page = PAGE_MAIN;
+    for (int pass = 0; pass < MENU_IDLE_PASSES; pass++) {
+        StartFrame();
+        menu_RunPass(&state);
+        EndFrame();
+        timer_Advance(FRAME_MS);
+    }
+}
+
+// ---- the report ----
+
+double Percentile(double* costs, int count, double fraction)
+{
+    if (count == 0) {
+        return 0;
+    }
+    std::sort(costs, costs + count);
+    int index = static_cast<int>(fraction * (count - 1) + 0.5);
+    return costs[index];
+}
+
+double Mean(const double* costs, int count)
+{
+    double sum = 0;
+    for (int i = 0; i < count; i++) {
+        sum += costs[i];
+    }
+    return count > 0 ? sum / count : 0;
+}
+
+void PrintFigure(double value)
+{
+    if (under_callgrind) {
+        std::printf(" %9.0f %5.1f%%", value, 100 * value / BUDGET);
+    } else {
+        std::printf(" %9.1f       ", value);
+    }
+}
+
+// Ordinary frames and start frames apart: a start frame draws the whole screen.
+void Report(const Tally* t)
+{
+    static double ordinary[MAX_FRAMES];
+    static double starts[MAX_FRAMES];
+    int ordinary_count = 0;
+    int start_count = 0;
+    for (int i = 0; i < t->count; i++) {
+        if (t->is_start[i]) {
+            starts[start_count++] = t->costs[i];
+        } else {
+            ordinary[ordinary_count++] = t->costs[i];
+        }
+    }
+    std::printf("%-7s %6d", t->name, t->count);
+    PrintFigure(Mean(t->costs, t->count));
+    PrintFigure(Mean(ordinary, ordinary_count));
+    PrintFigure(Percentile(ordinary, ordinary_count, 0.5));
+    PrintFigure(Percentile(ordinary, ordinary_count, 0.99));
+    PrintFigure(ordinary_count > 0 ? ordinary[ordinary_count - 1] : 0);
+    std::printf(" %6d", start_count);
+    PrintFigure(Mean(starts, start_count));
+    PrintFigure(start_count > 0 ? *std::max_element(starts, starts + start_count) : 0);
+    std::printf("\n");
+}
+
+void StartGame()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    GP2Xscreen = display_InitSDL();
+    LoadAllSurfaces();
+    display_SetTemplateSizes();
+    pix_InitAnimPix();
+    field_mutex = SDL_CreateMutex();
+    player1_field.field_bottom = 2 * bg_playable_1p_court->h + 29;
+    display_present = 0;
+    timer_UseControlledClock(CLOCK_START_MS);
+    random_seed = SEED;
+    loop_frame_hook = EndFrame;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    under_callgrind = RUNNING_ON_VALGRIND;
+    if (argc > 1) {
+        std::snprintf(dump_base, sizeof dump_base, "%s", argv[1]);
+    } else {
+        std::snprintf(dump_base, sizeof dump_base, "callgrind.out.%d", static_cast<int>(getpid()));
+    }
+    StartGame();
+    tallies[0].name = "battle";
+    tallies[1].name = "solo";
+    tallies[2].name = "menu";
+    tally = &tallies[0];
+    PlayBattles();
+    tally = &tallies[1];
+    PlaySoloLevels();
+    tally = &tallies[2];
+    RunMenu();
+    pad_script = nullptr;
+    loop_frame_hook = nullptr;
+
+    std::printf("\nFrame cost, seed %d, %u-ms frames, the screen update left out; in %s", SEED, FRAME_MS,
+                under_callgrind ? "instructions (and % of the handheld's 3.33 M a frame)\n"
+                                : "microseconds of processor time\n");
+    std::printf("battle: CPU against CPU at the strongest level; solo: levels 1, 2, 12 and 40 from a "
+                "scripted pad; menu: every page drawn once, then the main page idle\n\n");
+    std::printf("mode    frames  mean (all)        ordinary frames: mean, median, 99th percentile, worst"
+                "                 start frames: count, mean, worst\n");
+    for (Tally& t : tallies) {
+        Report(&t);
+    }
+    return 0;
+}
