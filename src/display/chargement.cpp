@@ -102,6 +102,21 @@ SDL_Surface* LoadSurfaceBMP(const char* file_name, int use_colour_key, int red, 
     return converted;
 }
 
+// A picture in the screen's pixel format is copied by every blit as it stands; one in any other format
+// (the decoders give 24-bit JPEGs and 32-bit PNGs) would be converted pixel by pixel at every blit. A
+// picture with an alpha channel keeps it, in the layout the screen's blender reads fastest.
+static SDL_Surface* ToScreenFormat(SDL_Surface* loaded, const char* file_name)
+{
+    SDL_Surface* converted =
+        loaded->format->Amask != 0 ? SDL_DisplayFormatAlpha(loaded) : SDL_DisplayFormat(loaded);
+    if (converted == nullptr) {
+        frame_Fatal("LoadSurfaceIMG: SDL_DisplayFormat returned NULL filename=\"%s\". Reason: %s\n", file_name,
+                    SDL_GetError());
+    }
+    SDL_FreeSurface(loaded);
+    return converted;
+}
+
 SDL_Surface* LoadSurfaceIMG(const char* file_name)
 {
     SDL_Surface* loaded = IMG_Load(file_name);
@@ -110,7 +125,7 @@ SDL_Surface* LoadSurfaceIMG(const char* file_name)
                     "Raison: %s\n",
                     file_name, SDL_GetError());
     }
-    return loaded;
+    return ToScreenFormat(loaded, file_name);
 }
 
 void FreeSurfaceSafe(SDL_Surface* surface)

@@ -1,8 +1,12 @@
 // Picture loading: white is transparent in the BMP sprites, and an unreadable picture ends the program
 // with a message naming it.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include "display/chargement.h"
@@ -44,7 +48,90 @@ Uint32 PixelAt(SDL_Surface* surface, int x)
     return value;
 }
 
+// A screen-format canvas with a different colour in every pixel, so that blending shows everywhere.
+SDL_Surface* PatternedCanvas(int w, int h)
+{
+    const SDL_PixelFormat* f = GP2Xscreen->format;
+    SDL_Surface* canvas =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            SDL_Rect pixel = {static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
+            SDL_FillRect(canvas, &pixel,
+                         SDL_MapRGB(canvas->format, static_cast<Uint8>(x * 7), static_cast<Uint8>(y * 13),
+                                    static_cast<Uint8>((x + y) * 5)));
+        }
+    }
+    return canvas;
+}
+
+Uint16 Pixel16(SDL_Surface* surface, int x, int y)
+{
+    return static_cast<const Uint16*>(surface->pixels)[y * surface->pitch / 2 + x];
+}
+
+Uint8 AlphaAt(SDL_Surface* surface, int x, int y)
+{
+    if (surface->format->Amask == 0) {
+        return 255;
+    }
+    Uint32 value = 0;
+    std::memcpy(&value, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + 4 * x, 4);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
+    return a;
+}
+
+// Largest difference of one colour channel between two 5-6-5 pixels, in steps of that channel.
+int ChannelDifference(Uint16 p, Uint16 q)
+{
+    return std::max({std::abs((p >> 11) - (q >> 11)), std::abs(((p >> 5) & 63) - ((q >> 5) & 63)),
+                     std::abs((p & 31) - (q & 31))});
+}
+
 } // namespace
+
+// Pictures are converted to the screen's format once at load; drawn, they look as the decoder's own
+// pictures did: the same pixels where they are opaque or clear, and within the blender's rounding on
+// half-transparent edges.
+TEST_F(Pictures, ConvertedPicturesDrawAsTheDecodedOnes)
+{
+    ASSERT_EQ(GP2Xscreen->format->BitsPerPixel, 16);
+    const char* const files[] = {
+        "gfx/background/plage_2j.jpg", "gfx/buttons/seul_on.jpg", "gfx/bubbles_stuff/ballesrouge.png",
+        "gfx/fonts/64/jaune.png",      "gfx/pix/etat2.png",       "gfx/background/ip_fond.png"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        SDL_Surface* decoded = IMG_Load(file);
+        SDL_Surface* converted = LoadSurfaceIMG(file);
+        ASSERT_NE(decoded, nullptr);
+        const int has_alpha = decoded->format->Amask != 0;
+        EXPECT_EQ(converted->format->BitsPerPixel, has_alpha ? 32 : 16);
+        SDL_Surface* expected = PatternedCanvas(decoded->w, decoded->h);
+        SDL_Surface* drawn = PatternedCanvas(decoded->w, decoded->h);
+        display_Blit(decoded, nullptr, expected, nullptr);
+        display_Blit(converted, nullptr, drawn, nullptr);
+        int different = 0;
+        int worst_edge = 0;
+        for (int y = 0; y < decoded->h; y++) {
+            for (int x = 0; x < decoded->w; x++) {
+                const int d = ChannelDifference(Pixel16(expected, x, y), Pixel16(drawn, x, y));
+                const Uint8 alpha = AlphaAt(decoded, x, y);
+                if (alpha == 0 || alpha == 255) {
+                    different += d != 0;
+                } else {
+                    worst_edge = std::max(worst_edge, d);
+                }
+            }
+        }
+        EXPECT_EQ(different, 0);
+        EXPECT_LE(worst_edge, 2);
+        SDL_FreeSurface(expected);
+        SDL_FreeSurface(drawn);
+        SDL_FreeSurface(decoded);
+        FreeSurfaceSafe(converted);
+    }
+}
 
 TEST_F(Pictures, WhiteOfABmpSpriteIsTransparent)
 {
