@@ -119,7 +119,8 @@ static void ResetFrameQueues(int keep_fills)
     transparent_cell_count = 0;
 }
 
-// Patches first, so that no patch covers a picture of the same frame; then one update of the screen.
+// Patches first, so that no patch covers a picture of the same frame; then one update of the screen,
+// and the wait that keeps the loop at 60 frames a second.
 static void ComposeScreen()
 {
     for (int i = 0; i < back_fill_count; i++) {
@@ -129,6 +130,7 @@ static void ComposeScreen()
         display_DrawFill(i);
     }
     display_UpdateScreen();
+    timer_LimitFrameRate();
 }
 
 static void MeasureFrameRate()
@@ -550,7 +552,7 @@ static void RunFrame()
 
     left_by_player = 0;
 
-    // Timing: no limiter, every motion is scaled by the length of the previous frame.
+    // Timing: every motion is scaled by the length of the previous frame.
     MeasureFrameTime();
 
     // The first frame of a battle still shows what InitOneBattle queued.

@@ -3,6 +3,14 @@
 
 int timer_controlled = 0;
 Uint32 timer_controlled_now = 0;
+int timer_limiter_on = 1;
+
+// 1/60 s is 16 2/3 ms: the frames are due 17, 17 and 16 ms apart in turn.
+constexpr int FRAME_THIRDS = 3;
+constexpr Uint32 FRAME_LONG_MS = 17;
+constexpr Uint32 FRAME_SHORT_MS = 16;
+static Uint32 frame_due; // when the next frame may begin
+static int frame_third;  // which of the three periods comes next
 
 Uint32 timer_GetTicks()
 {
@@ -16,6 +24,22 @@ void timer_Delay(Uint32 ms)
     } else {
         SDL_Delay(ms);
     }
+}
+
+void timer_LimitFrameRate()
+{
+    if (timer_limiter_on == 0) {
+        return;
+    }
+    const Sint32 ahead = static_cast<Sint32>(frame_due - timer_GetTicks());
+    if (ahead > 0 && ahead <= static_cast<Sint32>(FRAME_LONG_MS)) {
+        timer_Delay(static_cast<Uint32>(ahead));
+    } else if (ahead < -static_cast<Sint32>(FRAME_LONG_MS) || ahead > static_cast<Sint32>(FRAME_LONG_MS)) {
+        // More than a frame late (or the first frame, or a clock that jumped): start again from now.
+        frame_due = timer_GetTicks();
+    }
+    frame_third = (frame_third + 1) % FRAME_THIRDS;
+    frame_due += (frame_third == 0) ? FRAME_SHORT_MS : FRAME_LONG_MS;
 }
 
 void timer_UseControlledClock(Uint32 start_ms)

@@ -4,11 +4,20 @@
 
 #include <SDL.h>
 
-Uint32 timer_GetTicks();      // SDL_GetTicks, or the controlled clock when one is installed
-void timer_Delay(Uint32 ms);  // SDL_Delay, or an advance of the controlled clock
+Uint32 timer_GetTicks();     // SDL_GetTicks, or the controlled clock when one is installed
+void timer_Delay(Uint32 ms); // SDL_Delay, or an advance of the controlled clock
 
-// Test seam. The game never installs a controlled clock itself.
-extern int timer_controlled;       // 1 while the controlled clock is in use
+// Frame limiter: 60 frames a second at most. Where the screen update waits for the display's refresh
+// the frames are paced already and the limiter finds nothing left to wait; where it does not (no
+// vertical sync, SDL12COMPAT_SYNC_TO_VBLANK=0) the loops would otherwise spin a whole core.
+constexpr int FRAMES_PER_SECOND = 60;
+// Called by the battle loop and the menu once per frame, after the screen update: sleeps until 1/60 s
+// after the previous frame was due. A frame that ran late is not made up for by shorter ones.
+void timer_LimitFrameRate();
+
+// Test seam. The game never installs a controlled clock itself, and never turns the limiter off.
+extern int timer_limiter_on; // 1 at start; 0 lets a test run frames of any length
+extern int timer_controlled; // 1 while the controlled clock is in use
 extern Uint32 timer_controlled_now;
 void timer_UseControlledClock(Uint32 start_ms);
 void timer_UseRealClock();

@@ -547,7 +547,7 @@ void RunHostPage(MenuState* state)
     GoToPage(state, PAGE_NETWORK);
 }
 
-// Draws what the pass queued and holds a network error on screen.
+// Draws what the pass queued, holds a network error on screen, and keeps the menu at 60 passes a second.
 void EndPass(const MenuState* state)
 {
     for (int i = 0; i < fill_count; i++) {
@@ -557,6 +557,7 @@ void EndPass(const MenuState* state)
     if (state->error != MENU_ERROR_NONE && state->error != HOST_ERROR_CANCELLED) {
         timer_Delay(MENU_ERROR_PAUSE_MS);
     }
+    timer_LimitFrameRate();
 }
 
 } // namespace

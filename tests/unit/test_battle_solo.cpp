@@ -311,4 +311,28 @@ TEST(FrameRate, MeasuredOnceEveryFiveHundredFrames)
     EXPECT_EQ(lowest_fps, 25);
 }
 
+// The loop waits out what is left of each 1/60 s, and moves everything by the time that really passed.
+TEST(FrameRate, TheBattleLoopRunsAtMostSixtyFramesASecond)
+{
+    harness_Start();
+    timer_limiter_on = 1;
+    harness_frame_ms = 0; // frames that take no time at all
+    Uint32 started = 0;
+    Uint32 frame_120 = 0;
+    double scale = 0;
+    harness_PlayMatch(MODE_SOLO, [&](int frame, Uint8 buttons[]) {
+        if (frame == 60) {
+            started = timer_GetTicks();
+        }
+        if (frame == 120) {
+            frame_120 = timer_GetTicks();
+            scale = frame_scale;
+        }
+        buttons[PAD_START] = (frame == 121);
+    });
+    EXPECT_EQ(frame_120 - started, 1000u);
+    EXPECT_GE(scale, 16 / 30.0);
+    EXPECT_LE(scale, 17 / 30.0);
+}
+
 } // namespace

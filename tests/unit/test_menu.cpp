@@ -86,6 +86,7 @@ class MenuTest : public ::testing::Test {
         testkit_StartDisplay();
         display_present = 0;
         timer_UseControlledClock(1000);
+        timer_limiter_on = 0; // passes are timed exactly here; the limiter has its own test
         std::memset(held, 0, sizeof held);
         std::memset(KeyState, 0, sizeof KeyState);
         pad_reads = 0;
@@ -102,6 +103,7 @@ class MenuTest : public ::testing::Test {
     {
         pad_script = nullptr;
         timer_UseRealClock();
+        timer_limiter_on = 1;
         display_present = 1;
         quit_game = 0;
         testkit_ClearQueues();
@@ -390,6 +392,15 @@ TEST_F(MenuTest, FirstPassDrawsThePageWithTheXAlreadyLitUnderThePointer)
     ASSERT_GE(dim_x, 0);
     EXPECT_GT(lit_x, dim_x);
     EXPECT_EQ(RedText(408), "QUIT GAME!");
+}
+
+TEST_F(MenuTest, PassesArePacedAtSixtyASecond)
+{
+    timer_limiter_on = 1;
+    Pass(); // the first paced pass starts the pacing
+    const Uint32 before = timer_GetTicks();
+    Pass(60);
+    EXPECT_EQ(timer_GetTicks() - before, 1000u);
 }
 
 TEST_F(MenuTest, JoinPageDrawsItsAddressPanel)

@@ -1,0 +1,62 @@
+// The frame limiter: frames that take no time are paced at 60 a second, a slow frame is not waited
+// for, and a late one is not made up for by a burst of short ones.
+#include <gtest/gtest.h>
+
+#include "frame/timer.h"
+
+namespace {
+
+class FrameLimiter : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        timer_UseControlledClock(50000);
+        timer_limiter_on = 1;
+        timer_LimitFrameRate(); // the first frame after a jump of the clock starts the pacing afresh
+    }
+
+    void TearDown() override
+    {
+        timer_UseRealClock();
+        timer_limiter_on = 1;
+    }
+
+    // Runs frames that each take `work_ms` and returns how much the clock moved in all.
+    Uint32 RunFrames(int count, Uint32 work_ms)
+    {
+        const Uint32 start = timer_GetTicks();
+        for (int i = 0; i < count; i++) {
+            timer_Advance(work_ms);
+            timer_LimitFrameRate();
+        }
+        return timer_GetTicks() - start;
+    }
+};
+
+TEST_F(FrameLimiter, FramesTakingNoTimeArePacedAtSixtyASecond)
+{
+    EXPECT_EQ(RunFrames(FRAMES_PER_SECOND, 0), 1000u);
+    EXPECT_EQ(RunFrames(3 * FRAMES_PER_SECOND, 5), 3000u); // the wait tops up what the frame took
+}
+
+TEST_F(FrameLimiter, SlowFramesAreNotWaitedFor)
+{
+    EXPECT_EQ(RunFrames(10, 17), 170u);
+    EXPECT_EQ(RunFrames(10, 40), 400u);
+}
+
+TEST_F(FrameLimiter, ALateFrameIsNotMadeUpForByShortOnes)
+{
+    RunFrames(1, 500);
+    const Uint32 spent = RunFrames(3, 0);
+    EXPECT_GE(spent, 49u); // three frames of 1/60 s, not three frames of nothing
+    EXPECT_LE(spent, 51u);
+}
+
+TEST_F(FrameLimiter, OffItNeverWaits)
+{
+    timer_limiter_on = 0;
+    EXPECT_EQ(RunFrames(100, 0), 0u);
+}
+
+} // namespace
