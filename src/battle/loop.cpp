@@ -21,6 +21,7 @@
 #include "input/pad.h"
 #include "menu/menu.h"
 #include "net/netgame.h"
+#include "net/transport.h"
 
 FrameHook loop_frame_hook = nullptr;
 
@@ -311,8 +312,7 @@ static void GradeMirror(PlayerField* mirror)
     }
 }
 
-// One event the peer reported, replayed on the mirror. An event whose cell or colour lies outside
-// the grid is dropped unseen.
+// One event the peer reported, replayed on the mirror.
 static void ReplayEvent(PlayerField* mirror, const NetEvent& e)
 {
     mirror->grid[e.column][e.row] = e.colour;
@@ -336,16 +336,21 @@ static void ReplayEvent(PlayerField* mirror, const NetEvent& e)
     }
 }
 
-// Frame step of a network battle: at most one received event per frame, oldest first.
-static void ApplyReceivedEvent()
+// Frame step of a network battle: at most one received event per frame, oldest first. The receiver
+// thread has checked the event against the grid; whether its column exists in a shortened row is only
+// known now, with the rows the peer pushed before it applied. An event outside the grid ends the match.
+void loop_ApplyReceivedEvent()
 {
     PlayerField* mirror = &player2_field;
     SDL_mutexP(field_mutex);
     if (net_in_count > 0) {
         display_SetFillMark();
         NetEvent e = net_in_events[0];
-        if (EventInRange(e)) {
+        if (EventInRange(e) && e.column < field_RowCells(mirror, e.row)) {
             ReplayEvent(mirror, e);
+        } else {
+            std::fprintf(stderr, "received event outside the grid (column %d, row %d)\n", e.column, e.row);
+            network_ok = 0;
         }
         net_in_count -= 1;
         for (int i = 0; i < net_in_count; i++) {
@@ -433,6 +438,10 @@ static void EndNetworkBattle()
     PlayerField* p1 = &player1_field;
     PlayerField* p2 = &player2_field;
     if (net_thread != nullptr) {
+        SDL_mutexP(field_mutex);
+        net_join_ticks = SDL_GetTicks();
+        SDL_mutexV(field_mutex);
+        net_join_requested = 1;
         SDL_WaitThread(net_thread, nullptr);
         net_thread = nullptr;
     }
@@ -587,7 +596,7 @@ static void RunFrame()
     }
 
     if (game_mode == MODE_NETWORK) {
-        ApplyReceivedEvent();
+        loop_ApplyReceivedEvent();
     }
 
     if (aim_guide_on == 1) {
@@ -642,6 +651,8 @@ void PlayMatch()
 {
     leave_match = 0;
     fps_frames = 0;
+    // A broken link ended the last network match, not this one.
+    network_ok = 1;
     while (leave_match == 0 && network_ok == 1) {
         InitOneBattle();
         battle_over = 0;
@@ -655,5 +666,9 @@ void PlayMatch()
         if (game_mode == MODE_NETWORK) {
             EndNetworkBattle();
         }
+    }
+    // Both sides have finished with the connection: the next network match opens its own.
+    if (game_mode == MODE_NETWORK) {
+        SDLNet_TCP_Close(&net_peer_socket);
     }
 }

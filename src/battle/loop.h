@@ -11,6 +11,10 @@ constexpr int SUPREME_DEPTH = 5;
 
 void PlayMatch();
 
+// The frame step of a network battle that applies the oldest received event to the mirror (player 2);
+// takes field_mutex itself. Called by the battle loop once per frame.
+void loop_ApplyReceivedEvent();
+
 // Test seam: when set, called at the very end of every frame of a battle and of the network end
 // screen, after the screen was composed, while the queues still hold that frame's blits. The game
 // never sets it.

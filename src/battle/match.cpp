@@ -108,16 +108,16 @@ static void ResetNetworkState()
     net_started = 0;
 }
 
-// The receiver thread of a network battle. This build carries the null transport, with which a
-// network battle never gets this far (its opening exchange fails first), and it has no receiver
-// thread to start: the battle ends here as a thread that cannot be started does.
+// The receiver thread of a network battle, started once every piece of shared state has been reset.
 static void StartReceiverThread()
 {
-    net_thread = nullptr;
-    SDL_SetError("this build has no network receiver");
-    // Printed on standard output, not through frame_Fatal: this start-up failure has always gone there.
-    std::printf("Unable to start network thread: %s\n", SDL_GetError());
-    std::exit(1);
+    net_join_requested = 0;
+    net_thread = SDL_CreateThread(NetgameThread, nullptr);
+    if (net_thread == nullptr) {
+        // Printed on standard output, not through frame_Fatal: this start-up failure has always gone there.
+        std::printf("Unable to start network thread: %s\n", SDL_GetError());
+        std::exit(1);
+    }
 }
 
 // Called by the battle loop at the start of every battle, on the main thread, while no receiver
@@ -173,7 +173,8 @@ void InitOneBattle()
     NextColour(p1);
     ReloadLauncher(p1);
 
-    if (game_mode == MODE_NETWORK) {
+    // An opening cut short by the link leaves no battle to exchange packets for.
+    if (game_mode == MODE_NETWORK && network_ok == 1) {
         StartReceiverThread();
     }
     if (game_mode == MODE_VERSUS_CPU) {

@@ -5,13 +5,13 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "battle/match.h"
 #include "board/field.h"
 #include "board/landing.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "frame/frame.h"
 #include "frame/utils.h"
 #include "net/netgame.h"
 #include "net/transport.h"
@@ -19,47 +19,53 @@
 constexpr uint32_t OPENING_COLOUR_RANGE = 80000; // (R mod 80000) / 10000 gives colours 0 … 7
 constexpr uint32_t OPENING_COLOUR_STEP = 10000;
 constexpr int OPENING_CELL_BYTES = 4; // one int32 colour per cell on the wire, native byte order
+constexpr int NO_OPENING_COLOUR = -1; // the link failed: the opening stops
 
 static int DealColour()
 {
     return static_cast<int>((utils_GetRandom() % OPENING_COLOUR_RANGE) / OPENING_COLOUR_STEP);
 }
 
-static void SendCell(int32_t colour)
+// A link that fails during the opening ends the match as a broken link does during the battle: the
+// connection is closed and the battle loop shows that the other side has gone, then the menu.
+static int LinkBroken()
+{
+    network_ok = 0;
+    SDLNet_TCP_Close(&net_peer_socket);
+    return NO_OPENING_COLOUR;
+}
+
+static int SendCell(int32_t colour)
 {
     if (SDLNet_TCP_Send(&colour, OPENING_CELL_BYTES) < OPENING_CELL_BYTES) {
-        frame_Fatal(
+        std::fprintf(
+            stderr,
             "Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction SDLNet_TCP_Send(...): "
             "Taille retourn\xe9"
             "e plus petite que taille voulue. Raison: %s\n",
             SDL_GetError());
+        return LinkBroken();
     }
+    return colour;
 }
 
-// The joiner's copy of one dealt cell. A read may deliver part of the cell; the rest is read until
-// the cell is whole. A colour outside 0 … 7 cannot come from a sound peer and would index past the
-// colour counts and the bubble sheets, so it ends the battle like a failed read.
-[[noreturn]] static void ReceiveFailed()
-{
-    frame_Fatal("Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction SDLNet_TCP_Recv(...): An "
-                "error may have occured, but sometimes you can just ignore it. It may be good to disconnect "
-                "sock because it is likely invalid now\n");
-}
-
+// The joiner's copy of one dealt cell, read until the cell is whole. A colour outside 0 … 7 cannot
+// come from a sound peer and would index past the colour counts and the bubble sheets.
 static int ReceiveCell()
 {
     int32_t colour = 0;
-    unsigned char* bytes = reinterpret_cast<unsigned char*>(&colour);
-    int received = 0;
-    while (received < OPENING_CELL_BYTES) {
-        int count = SDLNet_TCP_Recv(bytes + received, OPENING_CELL_BYTES - received);
-        if (count <= 0) {
-            ReceiveFailed();
-        }
-        received += count;
+    if (netgame_ReceiveAll(&colour, OPENING_CELL_BYTES) != 0) {
+        std::fprintf(
+            stderr,
+            "Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction SDLNet_TCP_Recv(...): An "
+            "error may have occured, but sometimes you can just ignore it. It may be good to disconnect "
+            "sock because it is likely invalid now\n");
+        std::fprintf(stderr, "InitDuelOpening: %s\n", SDL_GetError());
+        return LinkBroken();
     }
     if (colour < 0 || colour >= COLOUR_COUNT) {
-        ReceiveFailed();
+        std::fprintf(stderr, "InitDuelOpening: received opening colour out of range (%d)\n", colour);
+        return LinkBroken();
     }
     return colour;
 }
@@ -70,9 +76,7 @@ static int NextOpeningColour()
         return DealColour();
     }
     if (is_host == 1) {
-        int colour = DealColour();
-        SendCell(colour);
-        return colour;
+        return SendCell(DealColour());
     }
     return ReceiveCell();
 }
@@ -94,7 +98,8 @@ static void QueuePlayArea(const PlayerField* field)
     display_AddFill(field->field_background, &battle_bg_src_rect, &battle_bg_dst_rect);
 }
 
-// Called by InitOneBattle in every two-player mode, before any receiver thread exists.
+// Called by InitOneBattle in every two-player mode, before any receiver thread exists. In a network
+// battle a failed link stops the dealing with network_ok cleared.
 void InitDuelOpening()
 {
     display_Blit(bg_plage_2j, nullptr, GP2Xscreen, nullptr);
@@ -108,6 +113,9 @@ void InitDuelOpening()
         const int cells = column_count - (row + parity) % 2;
         for (int column = 0; column < cells; column++) {
             int colour = NextOpeningColour();
+            if (colour == NO_OPENING_COLOUR) {
+                return;
+            }
             PlaceCell(&player1_field, column, row, parity, colour);
             PlaceCell(&player2_field, column, row, parity, colour);
         }

@@ -3,4 +3,5 @@
 
 constexpr int OPENING_ROWS = 4;
 
+// In a network battle a link that fails stops the dealing, closes the connection and clears network_ok.
 void InitDuelOpening();

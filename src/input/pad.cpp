@@ -54,6 +54,11 @@ Uint8* GP2X_GetKeyState(int* key_count)
         KeyState[SDLK_SPACE] = buttons[PAD_B];
     }
 
+    // Addresses are typed in the menu only; two players on one pad use keypad 0 as player 2's fire.
+    if (game_mode != MODE_TWO_PLAYERS) {
+        padread_ReadTypingKeys(KeyState);
+    }
+
     if (key_count != nullptr) {
         *key_count = KEY_STATE_SIZE;
     }

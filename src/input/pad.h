@@ -3,12 +3,23 @@
 
 #include <SDL.h>
 
-constexpr int KEY_STATE_SIZE = 323;  // one entry per SDL 1.2 key code
+constexpr int KEY_STATE_SIZE = 323; // one entry per SDL 1.2 key code
 
 // Buttons of the handheld's pad (SDL joystick 0); the stick directions run anticlockwise from up.
 enum {
-    PAD_UP = 0, PAD_UP_LEFT = 1, PAD_LEFT = 2, PAD_DOWN_LEFT = 3, PAD_DOWN = 4, PAD_DOWN_RIGHT = 5,
-    PAD_RIGHT = 6, PAD_UP_RIGHT = 7, PAD_START = 8, PAD_L = 10, PAD_R = 11, PAD_A = 12, PAD_B = 13,
+    PAD_UP = 0,
+    PAD_UP_LEFT = 1,
+    PAD_LEFT = 2,
+    PAD_DOWN_LEFT = 3,
+    PAD_DOWN = 4,
+    PAD_DOWN_RIGHT = 5,
+    PAD_RIGHT = 6,
+    PAD_UP_RIGHT = 7,
+    PAD_START = 8,
+    PAD_L = 10,
+    PAD_R = 11,
+    PAD_A = 12,
+    PAD_B = 13,
     PAD_BUTTON_COUNT = 14
 };
 
@@ -16,8 +27,8 @@ extern Uint8 KeyState[KEY_STATE_SIZE];
 
 // Menu pointer, logical units; persists across menu visits.
 extern int pointer_x, pointer_y;
-extern int pointer_hold_x, pointer_hold_y;  // hold counters of the two axes
-extern int pointer_sent_x, pointer_sent_y;  // last position given to the mouse cursor, −1 at start
+extern int pointer_hold_x, pointer_hold_y; // hold counters of the two axes
+extern int pointer_sent_x, pointer_sent_y; // last position given to the mouse cursor, −1 at start
 
 Uint8* GP2X_GetKeyState(int* key_count);
 int UpdateMenuCursor(int* x, int* y);

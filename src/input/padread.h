@@ -19,5 +19,10 @@ int padread_MouseMoved(int warped_x, int warped_y, int* x, int* y);
 // short.
 int padread_MouseFire();
 
+// Copies the keyboard's digits (main row and keypad), full stops and Backspace into the key state,
+// where the join page reads the typed address: an entry is written when its key goes down or up. On
+// the handheld no such key is ever down.
+void padread_ReadTypingKeys(Uint8* key_state);
+
 // Moves the visible mouse cursor to a real-screen pixel.
 void padread_WarpMouse(int x, int y);

@@ -67,6 +67,7 @@ constexpr int HINT_Y = 408;
 constexpr int HINT_ERASE_X = 160;
 constexpr int PRODUCT_X = 384, PRODUCT_Y = 440;
 constexpr const char* PRODUCT_LINE = "ZORBIX 0.9.1";
+constexpr Uint32 HOST_POLL_MS = 15; // between two tries of the host page's accept
 
 // Join page layout.
 constexpr int ADDRESS_X = 200, ADDRESS_Y = 200; // the typed address, one 16-wide cell per character
@@ -529,6 +530,8 @@ void RunHostPage(MenuState* state)
             if (SDLNet_TCP_Accept() != -1) {
                 break;
             }
+            // The accept is polled: a short sleep between tries keeps the wait from taking a core.
+            SDL_Delay(HOST_POLL_MS);
         }
     }
     SDLNet_TCP_Close(&net_listen_socket);

@@ -1,43 +1,64 @@
-// The null transport: it initialises, and every attempt to reach a peer fails. A TCP transport can take
-// its place behind the same eight operations without changing any caller.
+// The eight transport operations as the rest of the program calls them, and the driver table they
+// dispatch to.
 #include "net/transport.h"
+
+#include <cstring>
 
 void* net_listen_socket = nullptr;
 void* net_peer_socket = nullptr;
+uint16_t transport_port_override = 0;
 
-constexpr int TRANSPORT_FAILED = -1;
+static const TransportDriver* const DRIVERS[] = {&transport_tcp_driver, &transport_null_driver};
+
+const TransportDriver* transport_driver = &transport_tcp_driver;
+
+int transport_UseDriver(const char* name)
+{
+    for (const TransportDriver* driver : DRIVERS) {
+        if (std::strcmp(driver->name, name) == 0) {
+            transport_driver = driver;
+            return 0;
+        }
+    }
+    return -1;
+}
 
 int SDLNet_Init()
 {
-    return 0;
+    return transport_driver->init();
 }
 
-int SDLNet_ResolveHost(const char* /*host*/, uint16_t /*port*/)
+int SDLNet_ResolveHost(const char* host, uint16_t port)
 {
-    return TRANSPORT_FAILED;
+    return transport_driver->resolve_host(host, port);
 }
 
-int SDLNet_TCP_Open(void** /*socket*/)
+int SDLNet_TCP_Open(void** socket)
 {
-    return TRANSPORT_FAILED;
+    return transport_driver->tcp_open(socket);
 }
 
 int SDLNet_TCP_Accept()
 {
-    return TRANSPORT_FAILED;
+    return transport_driver->tcp_accept();
 }
 
-int SDLNet_TCP_Send(const void* /*data*/, int /*length*/)
+int SDLNet_TCP_Send(const void* data, int length)
 {
-    return TRANSPORT_FAILED;
+    return transport_driver->tcp_send(data, length);
 }
 
-int SDLNet_TCP_Recv(void* /*buffer*/, int /*max_length*/)
+int SDLNet_TCP_Recv(void* buffer, int max_length)
 {
-    return TRANSPORT_FAILED;
+    return transport_driver->tcp_recv(buffer, max_length);
 }
 
-// Nothing is ever opened, so there is nothing to close.
-void SDLNet_TCP_Close(void** /*socket*/) {}
+void SDLNet_TCP_Close(void** socket)
+{
+    transport_driver->tcp_close(socket);
+}
 
-void SDLNet_Quit() {}
+void SDLNet_Quit()
+{
+    transport_driver->quit();
+}

@@ -1,19 +1,51 @@
-// Network transport: the eight operations the game speaks to its peer through. This build carries the
-// null transport: it initialises, and every attempt to reach a peer fails.
+// Network transport: the eight operations the game speaks to its peer through, and the table of
+// drivers behind them (TCP, which the game uses, and the null driver, which reaches no peer).
 #pragma once
 
 #include <cstdint>
 
 constexpr uint16_t NET_PORT = 9714;
 
-extern void* net_listen_socket;  // listening socket while hosting
-extern void* net_peer_socket;    // connection to the peer
+extern void* net_listen_socket; // listening socket while hosting
+extern void* net_peer_socket;   // connection to the peer
 
+// The eight operations. Results: -1 is failure (Send: fewer bytes than asked; Recv: 0 or less). A
+// failure leaves its reason in SDL_GetError().
 int SDLNet_Init();
-int SDLNet_ResolveHost(const char* host, uint16_t port);
-int SDLNet_TCP_Open(void** socket);
-int SDLNet_TCP_Accept();
+int SDLNet_ResolveHost(const char* host, uint16_t port); // host null: this machine, for hosting
+int SDLNet_TCP_Open(void** socket);                      // listens after a null host, else connects
+int SDLNet_TCP_Accept();                                 // returns at once; not -1 once a peer is in
 int SDLNet_TCP_Send(const void* data, int length);
 int SDLNet_TCP_Recv(void* buffer, int max_length);
 void SDLNet_TCP_Close(void** socket);
 void SDLNet_Quit();
+
+// One network module behind the eight operations, chosen at run time.
+struct TransportDriver {
+    const char* name;
+    int (*init)();
+    int (*resolve_host)(const char* host, uint16_t port);
+    int (*tcp_open)(void** socket);
+    int (*tcp_accept)();
+    int (*tcp_send)(const void* data, int length);
+    int (*tcp_recv)(void* buffer, int max_length);
+    void (*tcp_close)(void** socket);
+    void (*quit)();
+};
+
+extern const TransportDriver transport_tcp_driver;  // POSIX sockets; the game's transport
+extern const TransportDriver transport_null_driver; // initialises, then every attempt to reach a peer fails
+extern const TransportDriver* transport_driver;     // the driver in use: TCP unless changed
+
+// Picks the driver by name ("tcp" or "null"); returns 0, or -1 for a name no driver has. Called
+// before SDLNet_Init, or between two network matches.
+int transport_UseDriver(const char* name);
+
+// A peer that sends nothing, or reads nothing, for this long is taken as gone: the operation fails.
+constexpr int TRANSPORT_SILENCE_MS = 15000;
+// Connecting to an address that does not answer gives up after this long.
+constexpr int TRANSPORT_CONNECT_MS = 5000;
+
+// Test seam: when not 0, the TCP driver uses this port in place of the one asked, so that several
+// tests can host and join at once. The game never sets it.
+extern uint16_t transport_port_override;

@@ -16,12 +16,25 @@
 #include "frame/timer.h"
 #include "input/pad.h"
 #include "menu/menu.h"
+#include "net/transport.h"
 #include "testkit.h"
 
 namespace {
 
 Uint8 held[PAD_BUTTON_COUNT];
 int pad_reads = 0;
+
+// SDL 1.2 hands out its own key array; writing into it stands in for keys held on a keyboard, which
+// reach the join page through the desktop key layer.
+Uint8* Keyboard()
+{
+    return SDL_GetKeyState(nullptr);
+}
+
+void ReleaseKeyboard()
+{
+    std::memset(Keyboard(), 0, SDLK_LAST);
+}
 
 void HeldButtons(Uint8 buttons[PAD_BUTTON_COUNT])
 {
@@ -89,6 +102,8 @@ class MenuTest : public ::testing::Test {
         timer_limiter_on = 0; // passes are timed exactly here; the limiter has its own test
         std::memset(held, 0, sizeof held);
         std::memset(KeyState, 0, sizeof KeyState);
+        ReleaseKeyboard();
+        transport_UseDriver("null");
         pad_reads = 0;
         pad_script = HeldButtons;
         pointer_x = 0;
@@ -102,6 +117,8 @@ class MenuTest : public ::testing::Test {
     void TearDown() override
     {
         pad_script = nullptr;
+        ReleaseKeyboard();
+        transport_UseDriver("tcp");
         timer_UseRealClock();
         timer_limiter_on = 1;
         display_present = 1;
@@ -135,12 +152,12 @@ class MenuTest : public ::testing::Test {
         held[PAD_START] = 0;
     }
 
-    // Presses an address key for one pass (the pad never writes these entries, so the test does).
+    // Presses a key of the keyboard for one pass.
     void TypeKey(SDLKey key)
     {
-        KeyState[key] = 1;
+        Keyboard()[key] = 1;
         Pass();
-        KeyState[key] = 0;
+        Keyboard()[key] = 0;
         Pass();
     }
 
@@ -449,7 +466,7 @@ TEST_F(MenuTest, TypingPlacesGlyphsAndStopsAtFifteenCharacters)
     SDL_Surface* red = font_sheets[FONT_SMALL * FONT_COLOUR_COUNT + FONT_ROUGE];
 
     // Several keys in one pass type in digit order; the keypad and main key of one digit type it once.
-    KeyState[SDLK_3] = KeyState[SDLK_1] = KeyState[SDLK_KP1] = KeyState[SDLK_KP_PERIOD] = 1;
+    Keyboard()[SDLK_3] = Keyboard()[SDLK_1] = Keyboard()[SDLK_KP1] = Keyboard()[SDLK_KP_PERIOD] = 1;
     Pass();
     EXPECT_EQ(std::string(state.address, state.address_length), "13.");
     int one = QueuedAt(red, 200, 200);
@@ -461,14 +478,14 @@ TEST_F(MenuTest, TypingPlacesGlyphsAndStopsAtFifteenCharacters)
 
     Pass(3); // keys still held: typed once only
     EXPECT_EQ(state.address_length, 3);
-    std::memset(KeyState, 0, sizeof KeyState);
+    ReleaseKeyboard();
     Pass();
 
     for (int i = 0; i < 12; i++) {
         TypeKey(SDLK_9);
     }
     ASSERT_EQ(state.address_length, 15);
-    KeyState[SDLK_9] = 1;
+    Keyboard()[SDLK_9] = 1;
     Pass();
     EXPECT_EQ(state.address_length, 15);
     EXPECT_EQ(QueuedAt(red, 200 + 16 * 15, 200), -1);
@@ -479,15 +496,15 @@ TEST_F(MenuTest, BackspaceErasesOneCharacterPerPress)
     OpenJoinPage();
 
     // At length 0 Backspace only takes its latch: held on, it does not erase what is typed next.
-    KeyState[SDLK_BACKSPACE] = 1;
+    Keyboard()[SDLK_BACKSPACE] = 1;
     Pass();
     EXPECT_EQ(QueuedAt(cache_ip, 200, 200), -1);
     TypeKey(SDLK_7);
     EXPECT_EQ(state.address_length, 1);
 
-    KeyState[SDLK_BACKSPACE] = 0;
+    Keyboard()[SDLK_BACKSPACE] = 0;
     Pass();
-    KeyState[SDLK_BACKSPACE] = 1;
+    Keyboard()[SDLK_BACKSPACE] = 1;
     Pass();
     EXPECT_EQ(state.address_length, 0);
     EXPECT_GE(QueuedAt(cache_ip, 200, 200), 0);

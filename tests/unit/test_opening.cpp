@@ -2,6 +2,7 @@
 // transport failures of a network opening.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "battle/match.h"
@@ -12,6 +13,7 @@
 #include "frame/utils.h"
 #include "harness.h"
 #include "net/netgame.h"
+#include "net/transport.h"
 
 namespace {
 
@@ -87,17 +89,27 @@ TEST_F(Opening, QueuesBothPlayAreasAndEveryBubbleOfBothFields)
     EXPECT_EQ(fill_queue[1].dst.x, p2->field_left - 5);
 }
 
-// With the null transport the host's first send and the joiner's first read fail at once.
-TEST_F(Opening, NetworkOpeningEndsTheProgramWhenTheTransportFails)
+// With the null transport the host's first send and the joiner's first read fail at once: the match
+// is ended as by a broken link, and the program goes on.
+TEST_F(Opening, NetworkOpeningEndsTheMatchWhenTheTransportFails)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    transport_UseDriver("null");
     game_mode = MODE_NETWORK;
-    is_host = 1;
-    EXPECT_EXIT(InitDuelOpening(), testing::ExitedWithCode(1),
-                "SDLNet_TCP_Send\\(\\.\\.\\.\\): Taille retourn");
-    is_host = 0;
-    EXPECT_EXIT(InitDuelOpening(), testing::ExitedWithCode(1),
-                "SDLNet_TCP_Recv\\(\\.\\.\\.\\): An error may");
+    for (int host : {1, 0}) {
+        is_host = host;
+        network_ok = 1;
+        testing::internal::CaptureStderr();
+        InitDuelOpening();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(network_ok, 0);
+        EXPECT_NE(
+            err.find(host ? "SDLNet_TCP_Send(...): Taille retourn" : "SDLNet_TCP_Recv(...): An error may"),
+            std::string::npos)
+            << err;
+        EXPECT_EQ(p1->grid[0][0], CELL_EMPTY);
+    }
+    transport_UseDriver("tcp");
+    network_ok = 1;
 }
 
 } // namespace

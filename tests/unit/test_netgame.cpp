@@ -1,0 +1,394 @@
+// Network play against a scripted peer over real TCP on 127.0.0.1: the packet layout, the checks of
+// every received value, the receiver thread and the network steps of the battle loop, and a hostile
+// peer that sends garbage, floods, truncates, falls silent or closes the link at every stage.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "battle/loop.h"
+#include "battle/match.h"
+#include "board/field.h"
+#include "display/text.h"
+#include "harness.h"
+#include "menu/menu.h"
+#include "net/netgame.h"
+#include "net/transport.h"
+#include "netpeer.h"
+#include "testkit.h"
+
+namespace {
+
+PlayerField* const p1 = &player1_field;
+PlayerField* const p2 = &player2_field;
+
+int GetInt16(const NetgamePacket& packet, int offset)
+{
+    int16_t value = 0;
+    std::memcpy(&value, packet.bytes + offset, sizeof value);
+    return value;
+}
+
+int Byte(const NetgamePacket& packet, int offset)
+{
+    return static_cast<int8_t>(packet.bytes[offset]);
+}
+
+// ---- one packet, built and applied --------------------------------------------------------------
+
+class NetPacket : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        testkit_ResetRules(MODE_NETWORK);
+        net_receiving = 1;
+        net_send_mode = 1;
+        net_local_state = NET_STATE_PLAYING;
+        net_peer_state = NET_STATE_PLAYING;
+        net_in_count = net_out_count = 0;
+        net_in_rows_count = net_out_rows_count = 0;
+        net_out_shots = 0;
+    }
+};
+
+TEST_F(NetPacket, BuiltPacketCarriesPlayerOneInItsLayout)
+{
+    p1->shot_x = 123.9;
+    p1->shot_y = -7.5;
+    p1->shot_colour = 3;
+    p1->next_colour = 7;
+    p1->angle = 97.9;
+    p1->penalty_owed = 130;
+    net_local_lost = 0;
+    net_out_events[0] = {5, 9, 4, NET_EVENT_SHOT};
+    net_out_events[1] = {1, 2, 6, NET_EVENT_PENALTY};
+    net_out_count = 2;
+
+    NetgamePacket packet;
+    netgame_BuildPacket(&packet);
+    EXPECT_EQ(GetInt16(packet, 0), 123);
+    EXPECT_EQ(GetInt16(packet, 2), -7);
+    EXPECT_EQ(Byte(packet, 4), 3);
+    EXPECT_EQ(Byte(packet, 5), 7);
+    EXPECT_EQ(Byte(packet, 6), NET_EVENT_SHOT);
+    EXPECT_EQ(Byte(packet, 7), 5);
+    EXPECT_EQ(Byte(packet, 8), 9);
+    EXPECT_EQ(Byte(packet, 9), 4);
+    EXPECT_EQ(Byte(packet, 10), 127) << "a signed byte carries 127 at most";
+    EXPECT_EQ(p1->penalty_owed, 3) << "the rest goes with the next packet";
+    EXPECT_EQ(GetInt16(packet, 12), 97);
+    for (int c = 0; c < 8; c++) {
+        EXPECT_EQ(Byte(packet, 14 + c), -1);
+    }
+    EXPECT_EQ(Byte(packet, 22), 0);
+    EXPECT_EQ(Byte(packet, 23), NET_STATE_PLAYING);
+    EXPECT_EQ(net_out_count, 1);
+    EXPECT_EQ(net_out_events[0].kind, NET_EVENT_PENALTY);
+    EXPECT_EQ(net_out_shots, 1);
+
+    // A penalty event never counts toward the row; the packet after the queue empties is the last.
+    net_local_lost = 1;
+    netgame_BuildPacket(&packet);
+    EXPECT_EQ(Byte(packet, 6), NET_EVENT_PENALTY);
+    EXPECT_EQ(net_out_shots, 1);
+    EXPECT_EQ(Byte(packet, 22), 1);
+    EXPECT_EQ(Byte(packet, 23), NET_STATE_OVER);
+    EXPECT_EQ(net_send_mode, 2);
+    EXPECT_EQ(Byte(packet, 6 + 1), 1);
+}
+
+TEST_F(NetPacket, TheRowTravelsWithTheSeventeenthShot)
+{
+    for (int c = 0; c < 8; c++) {
+        net_out_rows[c][0] = c < 7 ? c : -1;
+        net_out_rows[c][1] = 5;
+    }
+    net_out_rows_count = 2;
+    net_out_shots = 15;
+    NetgamePacket packet;
+    for (int shot = 16; shot <= 17; shot++) {
+        net_out_events[0] = {0, 6, 1, NET_EVENT_SHOT};
+        net_out_count = 1;
+        netgame_BuildPacket(&packet);
+        const int expected = shot == 17 ? 0 : -1;
+        EXPECT_EQ(Byte(packet, 14), expected) << "shot " << shot;
+    }
+    for (int c = 0; c < 8; c++) {
+        EXPECT_EQ(Byte(packet, 14 + c), c < 7 ? c : -1);
+    }
+    EXPECT_EQ(net_out_shots, 0);
+    EXPECT_EQ(net_out_rows_count, 1);
+    EXPECT_EQ(net_out_rows[3][0], 5);
+}
+
+TEST_F(NetPacket, AppliedPacketDrivesTheMirrorAndTheQueues)
+{
+    NetgamePacket packet = netpeer_QuietPacket();
+    packet.bytes[0] = 100; // shot x 100 on the peer's field
+    packet.bytes[1] = 0;
+    netpeer_SetEvent(&packet, NET_EVENT_SHOT, 7, 12, 5);
+    const int row[8] = {1, 2, 3, 4, 5, 6, 7, -1};
+    netpeer_SetRow(&packet, row);
+    packet.bytes[PACKET_PENALTY] = 9;
+    p2->penalty_owed = 2;
+    ASSERT_EQ(netgame_ApplyPacket(&packet), 0);
+    EXPECT_EQ(p2->shot_x, 404.0);
+    EXPECT_EQ(p2->shot_y, 392.0);
+    EXPECT_EQ(p2->shot_colour, 1);
+    EXPECT_EQ(p2->next_colour, 2);
+    EXPECT_EQ(p2->angle, 90.0);
+    ASSERT_EQ(net_in_count, 1);
+    EXPECT_EQ(net_in_events[0].column, 7);
+    EXPECT_EQ(net_in_events[0].row, 12);
+    EXPECT_EQ(net_in_events[0].colour, 5);
+    EXPECT_EQ(net_in_events[0].kind, NET_EVENT_SHOT);
+    ASSERT_EQ(net_in_rows_count, 1);
+    EXPECT_EQ(net_in_rows[6][0], 7);
+    EXPECT_EQ(net_in_rows[7][0], -1);
+    EXPECT_EQ(p2->penalty_owed, 11);
+
+    // Byte 6 of 0 adds no event whatever the event bytes hold; an empty row adds no row.
+    packet = netpeer_QuietPacket();
+    netpeer_SetEvent(&packet, NET_EVENT_NONE, 99, -77, 42);
+    ASSERT_EQ(netgame_ApplyPacket(&packet), 0);
+    EXPECT_EQ(net_in_count, 1);
+    EXPECT_EQ(net_in_rows_count, 1);
+}
+
+TEST_F(NetPacket, PeerStatesEndTheReceivingSide)
+{
+    struct Case {
+        int local_state, peer_sends, receiving, local_after, peer_after;
+    };
+    const Case cases[] = {
+        {NET_STATE_PLAYING, NET_STATE_PLAYING, 1, NET_STATE_PLAYING, NET_STATE_PLAYING},
+        {NET_STATE_PLAYING, NET_STATE_OVER, 0, NET_STATE_PLAYING, NET_STATE_OVER},
+        {NET_STATE_LEFT, NET_STATE_OVER, 0, NET_STATE_LEFT, NET_STATE_LEFT},
+        {NET_STATE_PLAYING, NET_STATE_LEFT, 0, NET_STATE_LEFT, NET_STATE_LEFT},
+    };
+    for (const Case& c : cases) {
+        net_receiving = 1;
+        net_local_state = c.local_state;
+        NetgamePacket packet = netpeer_QuietPacket();
+        packet.bytes[PACKET_STATE] = static_cast<unsigned char>(c.peer_sends);
+        packet.bytes[PACKET_LOST] = 1;
+        ASSERT_EQ(netgame_ApplyPacket(&packet), 0);
+        EXPECT_EQ(net_receiving, c.receiving) << c.peer_sends;
+        EXPECT_EQ(net_local_state, c.local_after) << c.peer_sends;
+        EXPECT_EQ(net_peer_state, c.peer_after) << c.peer_sends;
+        EXPECT_EQ(net_peer_lost, 1);
+    }
+}
+
+// Every value a peer sends, pushed out of range one at a time: the packet is refused as a whole.
+TEST_F(NetPacket, EveryValueOutOfRangeIsRefusedAndChangesNothing)
+{
+    struct Case {
+        const char* what;
+        int offset;
+        int value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"shot colour", PACKET_SHOT_COLOUR, 8, "launcher colour out of range"},
+        {"next colour", PACKET_NEXT_COLOUR, -1, "launcher colour out of range"},
+        {"event kind", PACKET_EVENT_KIND, 3, "event of unknown kind"},
+        {"event column", PACKET_EVENT_COLUMN, 8, "event outside the grid"},
+        {"negative column", PACKET_EVENT_COLUMN, -1, "event outside the grid"},
+        {"event row", PACKET_EVENT_ROW, 14, "event outside the grid"},
+        {"event colour", PACKET_EVENT_COLOUR, 8, "event colour out of range"},
+        {"row cell", PACKET_ROW + 5, 9, "row cell out of range"},
+        {"penalty -128", PACKET_PENALTY, -128, "penalty count out of range"},
+        {"angle", PACKET_ANGLE, 4, "angle out of range"},
+        {"loss flag", PACKET_LOST, 2, "loss flag out of range"},
+        {"state", PACKET_STATE, 3, "state out of range"},
+        {"shot x", PACKET_SHOT_X + 1, 10, "shot position off the screen"},
+    };
+    for (const Case& c : cases) {
+        NetgamePacket packet = netpeer_QuietPacket();
+        netpeer_SetEvent(&packet, NET_EVENT_SHOT, 3, 5, 2);
+        const int row[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+        netpeer_SetRow(&packet, row);
+        packet.bytes[c.offset] = static_cast<unsigned char>(c.value);
+        p2->shot_x = 1234.0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(netgame_ApplyPacket(&packet), -1) << c.what;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+        EXPECT_EQ(net_in_count, 0) << c.what;
+        EXPECT_EQ(net_in_rows_count, 0) << c.what;
+        EXPECT_EQ(p2->penalty_owed, 0) << c.what;
+        EXPECT_EQ(p2->shot_x, 1234.0) << c.what;
+        EXPECT_EQ(net_receiving, 1) << c.what;
+    }
+}
+
+TEST_F(NetPacket, FullQueuesRefuseMore)
+{
+    NetgamePacket packet = netpeer_QuietPacket();
+    netpeer_SetEvent(&packet, NET_EVENT_PENALTY, 0, 5, 1);
+    net_in_count = NET_EVENT_QUEUE_SIZE;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(netgame_ApplyPacket(&packet), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("overflow the event queue"), std::string::npos);
+    EXPECT_EQ(net_in_count, NET_EVENT_QUEUE_SIZE);
+
+    packet = netpeer_QuietPacket();
+    const int row[8] = {1, 2, 1, 2, 1, 2, 1, 2};
+    netpeer_SetRow(&packet, row);
+    net_in_count = 0;
+    net_in_rows_count = NET_ROW_QUEUE_SIZE;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(netgame_ApplyPacket(&packet), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("overflow the row queue"), std::string::npos);
+    EXPECT_EQ(net_in_rows_count, NET_ROW_QUEUE_SIZE);
+}
+
+// ---- whole matches against a scripted peer ------------------------------------------------------
+
+// What our side showed and did in one match.
+struct MatchSeen {
+    std::string err;
+    int peer_gone_text = 0; // THE OTHER PART HAS DISCONNECTED!
+    int left_text = 0;      // YOU CHOOSE TO DISCONNECT!
+    int win_text = 0;
+    int lose_text = 0;
+    int draw_text = 0;
+    int frames = 0;
+};
+
+class NetMatch : public testing::Test {
+  protected:
+    NetPeer peer;
+
+    void SetUp() override
+    {
+        harness_Start();
+        transport_UseDriver("tcp");
+    }
+
+    void TearDown() override
+    {
+        peer.Join();
+        transport_port_override = 0;
+        SDLNet_TCP_Close(&net_peer_socket);
+    }
+
+    // Our side joins the scripted peer, which hosts and deals.
+    void JoinPeer(NetPeerScript script)
+    {
+        peer.Listen();
+        peer.StartAccepting(std::move(script));
+        ASSERT_EQ(SDLNet_ResolveHost("127.0.0.1", NET_PORT), 0);
+        ASSERT_EQ(SDLNet_TCP_Open(&net_peer_socket), 0);
+        is_host = 0;
+    }
+
+    // Our side hosts; the scripted peer joins.
+    void HostPeer(NetPeerScript script)
+    {
+        transport_port_override = netpeer_FreePort();
+        ASSERT_EQ(SDLNet_ResolveHost(nullptr, NET_PORT), 0);
+        ASSERT_EQ(SDLNet_TCP_Open(&net_listen_socket), 0);
+        peer.StartConnecting(transport_port_override, std::move(script));
+        int accepted = -1;
+        for (int tries = 0; tries < 1000 && accepted == -1; tries++) {
+            accepted = SDLNet_TCP_Accept();
+            SDL_Delay(5);
+        }
+        SDLNet_TCP_Close(&net_listen_socket);
+        ASSERT_NE(accepted, -1);
+        is_host = 1;
+    }
+
+    MatchSeen Play(HarnessScript script = nullptr)
+    {
+        MatchSeen seen;
+        testing::internal::CaptureStderr();
+        harness_PlayMatch(MODE_NETWORK, [&](int frame, Uint8 buttons[PAD_BUTTON_COUNT]) {
+            seen.peer_gone_text |=
+                harness_TextDrawn("THE OTHER PART HAS DISCONNECTED!", FONT_SMALL, FONT_ROUGE, 50, 200);
+            seen.left_text |=
+                harness_TextDrawn("YOU CHOOSE TO DISCONNECT!", FONT_SMALL, FONT_ROUGE, 100, 200);
+            seen.win_text |= harness_TextDrawn("YOU WIN!", FONT_LARGE, FONT_ORANGE, p1->field_left + 15, 150);
+            seen.lose_text |= harness_TextDrawn("YOU LOSE!", FONT_LARGE, FONT_ORANGE, p1->field_left, 150);
+            seen.draw_text |= harness_TextDrawn("DRAW!", FONT_LARGE, FONT_ORANGE, p1->field_left + 150, 150);
+            if (script) {
+                script(frame, buttons);
+            }
+        });
+        seen.err = testing::internal::GetCapturedStderr();
+        seen.frames = harness_frame_count;
+        EXPECT_EQ(harness_timed_out, 0) << "the match had to be ended by the harness";
+        EXPECT_EQ(menu_page, PAGE_NETWORK);
+        return seen;
+    }
+};
+
+std::string GridOf(const PlayerField* field)
+{
+    return testkit_GridText(field);
+}
+
+const char* const OPENING_TEXT = "01234567\n 2345670\n45670123\n 6701234\n";
+
+// The peer hosts and deals; its shots land in the mirror one per frame; the 17th pushes the row it
+// sent; then it loses, our side wins the battle and shows YOU WIN!; it then leaves during the end
+// screen and the next opening finds the link gone.
+TEST_F(NetMatch, MirrorReplaysThePeersShotsAndItsRowThenTheBattleIsWon)
+{
+    const int row[8] = {7, 6, 5, 4, 3, 2, 1, 0};
+    JoinPeer([&](NetPeer& p) {
+        if (!p.Deal(NETPEER_OPENING)) {
+            return;
+        }
+        // 17 shots down column 0 from row 4, colours alternating so that nothing pops.
+        for (int shot = 0; shot < 17; shot++) {
+            NetgamePacket packet = netpeer_QuietPacket();
+            netpeer_SetEvent(&packet, NET_EVENT_SHOT, 0, 4 + shot % 8, shot % 2 == 0 ? 5 : 6);
+            if (shot == 16) {
+                netpeer_SetRow(&packet, row);
+            }
+            if (!p.Exchange(packet)) {
+                return;
+            }
+        }
+        NetgamePacket lost = netpeer_QuietPacket();
+        lost.bytes[PACKET_LOST] = 1;
+        lost.bytes[PACKET_STATE] = NET_STATE_OVER;
+        if (p.Exchange(lost)) {
+            p.ReadUntilState(NET_STATE_OVER);
+        }
+        p.Close();
+    });
+    std::string opening_seen, own_opening, before_push, after_push;
+    MatchSeen seen = Play([&](int frame, Uint8*) {
+        if (frame == 1) {
+            opening_seen = GridOf(p2);
+            own_opening = GridOf(p1);
+        }
+        if (p2->shots_since_push == 16 && before_push.empty()) {
+            before_push = GridOf(p2);
+        }
+        if (p2->shots_since_push == 0 && !before_push.empty() && after_push.empty()) {
+            after_push = GridOf(p2);
+        }
+    });
+    EXPECT_EQ(opening_seen, OPENING_TEXT);
+    EXPECT_EQ(own_opening, OPENING_TEXT) << "the joiner's own field opens with the dealt rows";
+    EXPECT_EQ(before_push, std::string(OPENING_TEXT) + "5-------\n 6------\n5-------\n 6------\n"
+                                                       "5-------\n 6------\n5-------\n 6------\n");
+    EXPECT_EQ(after_push,
+              std::string(" 7654321\n01234567\n 2345670\n45670123\n 6701234\n") +
+                  "5-------\n 6------\n5-------\n 6------\n5-------\n 6------\n5-------\n 6------\n");
+    EXPECT_EQ(seen.win_text, 1);
+    EXPECT_EQ(p1->battles_won, 1);
+    EXPECT_EQ(p2->battles_won, 0);
+    EXPECT_EQ(seen.peer_gone_text, 1) << "the second battle's opening found the link gone";
+    EXPECT_NE(seen.err.find("SDLNet_TCP_Recv"), std::string::npos) << seen.err;
+    EXPECT_EQ(network_ok, 0);
+}
+
+} // namespace
