@@ -248,6 +248,8 @@ TEST_F(NetPacket, FullQueuesRefuseMore)
 
 // ---- whole matches against a scripted peer ------------------------------------------------------
 
+constexpr int FRAME_SLEEP_US = 1000;
+
 // What our side showed and did in one match.
 struct MatchSeen {
     std::string err;
@@ -318,6 +320,8 @@ class NetMatch : public testing::Test {
             if (script) {
                 script(frame, buttons);
             }
+            // A real frame takes a few milliseconds; headless ones would outrun the link.
+            std::this_thread::sleep_for(std::chrono::microseconds(FRAME_SLEEP_US));
         });
         seen.err = testing::internal::GetCapturedStderr();
         seen.frames = harness_frame_count;
@@ -365,7 +369,7 @@ TEST_F(NetMatch, MirrorReplaysThePeersShotsAndItsRowThenTheBattleIsWon)
     });
     std::string opening_seen, own_opening, before_push, after_push;
     MatchSeen seen = Play([&](int frame, Uint8*) {
-        if (frame == 1) {
+        if (frame == 0) {
             opening_seen = GridOf(p2);
             own_opening = GridOf(p1);
         }
