@@ -146,7 +146,7 @@ def metal_texture(angle, seed):
     return tex.crop((BIG // 2, BIG // 2, BIG // 2 + BIG, BIG // 2 + BIG))
 
 
-def bubble_frame(body, kind, symbol_colour, edge_colour, frame, neutral):
+def bubble_frame(body, kind, symbol_colour, edge_colour, frame, neutral, size=FRAME, hard_edge=True):
     angle = frame * 360.0 / FRAMES
     radius = BIG / 2 - SS * 0.35
     shape = disc(radius)
@@ -200,7 +200,9 @@ def bubble_frame(body, kind, symbol_colour, edge_colour, frame, neutral):
     shade = Image.alpha_composite(shade, rim_layer)
 
     shade.putalpha(shape)
-    small = shade.resize((FRAME, FRAME), Image.Resampling.BOX)
+    small = shade.resize((size, size), Image.Resampling.BOX)
+    if not hard_edge:
+        return small
     # Resting bubbles are queued again over themselves whenever a neighbouring patch is repainted, so a
     # half-transparent edge would darken a little with every redraw: keep each pixel wholly in or out.
     small.putalpha(small.getchannel("A").point(lambda v: 255 if v >= 128 else 0))

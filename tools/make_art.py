@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws every picture the game loads into gfx/: fonts, bubbles, scenes, sprites, mascot and buttons.
+"""Draws every picture the game loads into gfx/: fonts, bubbles, scenes, sprites, mascot, buttons and
+the desktop icon.
 
 The output is committed, so the game never needs this script. Run it with Debian's Python, which
 has Pillow (python3-pil), from anywhere:  /usr/bin/python3 tools/make_art.py [output directory]
@@ -14,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import art_bubbles  # noqa: E402
 import art_buttons  # noqa: E402
 import art_font  # noqa: E402
+import art_icon  # noqa: E402
 import art_mascot  # noqa: E402
 import art_scenes  # noqa: E402
 import art_sprites  # noqa: E402
@@ -31,6 +33,8 @@ def main():
     menu = art_scenes.make_scenes(root)
     print("make_art: buttons", flush=True)
     art_buttons.make_buttons(root, menu)
+    print("make_art: icon", flush=True)
+    art_icon.make_icon(root)
     print(f"make_art: done, pictures in {root}")
 
 

@@ -15,6 +15,7 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "effects/pix.h"
+#include "frame/platform.h"
 #include "frame/utils.h"
 #include "menu/menu.h"
 #include "net/transport.h"
@@ -56,6 +57,10 @@ static int FieldBottom()
 
 void frame_StartUp(int argc, char** argv)
 {
+    // Before anything opens a file: a closed standard descriptor would be taken by the next one opened.
+    platform_SecureDescriptors();
+    platform_IgnoreBrokenPipe();
+
     // Progress lines reach a pipe line by line, in order, even when the program ends with exit(1).
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -66,7 +71,10 @@ void frame_StartUp(int argc, char** argv)
         }
     }
 
+    platform_EnterDataDirectory();
+
     GP2Xscreen = display_InitSDL();
+    platform_RequireVisibleDisplay();
 
     if (SDLNet_Init() == -1) {
         frame_Fatal(

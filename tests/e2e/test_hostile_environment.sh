@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The game in surroundings that do not deserve trust: standard output closed, a reader that goes away
+# after the first line, no display at all. Each case ends, or runs on, within seconds as it should.
+set -u
+. "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+
+# No display and no driver asked for: SDL would fall back to drawing into memory for ever.
+(unset DISPLAY SDL_VIDEODRIVER WAYLAND_DISPLAY; exec "$E2E_GAME") >"$E2E_OUT" 2>"$E2E_ERR" &
+E2E_GAME_PID=$!
+e2e_wait_exit 15
+[ "$E2E_STATUS" -eq 1 ] || e2e_fail "no display: exit status $E2E_STATUS, expected 1"
+grep -aqF "besoin d'un affichage" "$E2E_ERR" || e2e_fail "no display: no message saying a display is needed"
+grep -aqF '"offscreen"' "$E2E_ERR" || e2e_fail "no display: the message does not name the driver"
+
+e2e_start_xvfb
+
+# wait_menu_on_screen: the menu's picture is on the X screen (for a game whose output nobody reads).
+wait_menu_on_screen()
+{
+    local tries=0
+    while :; do
+        kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "$1: the game ended before its menu"
+        if import -window root "$E2E_TMP/screen.png" 2>/dev/null &&
+            [ "$(e2e_colours "$E2E_TMP/screen.png")" -ge 64 ]; then
+            return 0
+        fi
+        tries=$((tries + 1))
+        [ "$tries" -le 60 ] || e2e_fail "$1: no menu on screen within 30 s"
+        sleep 0.5
+    done
+}
+
+# quit_from_menu CASE: START on the main page ends the game with status 0.
+quit_from_menu()
+{
+    sleep 0.5
+    e2e_hold Escape 0.3
+    e2e_wait_exit 15
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$1: exit status $E2E_STATUS"
+}
+
+# Standard output closed: the descriptor is given /dev/null, not the X connection.
+(exec "$E2E_GAME" >&- 2>"$E2E_ERR") &
+E2E_GAME_PID=$!
+wait_menu_on_screen "stdout closed"
+[ "$(readlink "/proc/$E2E_GAME_PID/fd/1")" = /dev/null ] ||
+    e2e_fail "stdout closed: descriptor 1 is $(readlink "/proc/$E2E_GAME_PID/fd/1")"
+quit_from_menu "stdout closed"
+[ ! -s "$E2E_ERR" ] || e2e_fail "stdout closed: errors reported"
+
+# A reader that takes one line and goes: the game writes into a broken pipe and plays on.
+mkfifo "$E2E_TMP/pipe"
+head -n 1 <"$E2E_TMP/pipe" >"$E2E_TMP/first_line.txt" &
+reader=$!
+(exec "$E2E_GAME" >"$E2E_TMP/pipe" 2>"$E2E_ERR") &
+E2E_GAME_PID=$!
+wait "$reader"
+wait_menu_on_screen "broken pipe"
+quit_from_menu "broken pipe"
+[ -s "$E2E_TMP/first_line.txt" ] || e2e_fail "broken pipe: the reader got no line"
+echo "PASS"
