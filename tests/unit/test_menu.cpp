@@ -16,7 +16,9 @@
 #include "frame/timer.h"
 #include "input/pad.h"
 #include "menu/menu.h"
+#include "net/netgame.h"
 #include "net/transport.h"
+#include "netpeer.h"
 #include "testkit.h"
 
 namespace {
@@ -535,6 +537,115 @@ TEST_F(MenuTest, HostPageReportsTheUnresolvedAddressAndFallsBackToTheNetworkPage
     EXPECT_EQ(menu_page, PAGE_MULTI);
     Pass(3);
     EXPECT_EQ(timer_GetTicks(), before);
+}
+
+// The join and host pages against the TCP transport on 127.0.0.1, with a scripted peer at the other end.
+class MenuTcpTest : public MenuTest {
+  protected:
+    void SetUp() override
+    {
+        MenuTest::SetUp();
+        transport_UseDriver("tcp");
+    }
+
+    void TearDown() override
+    {
+        SDLNet_TCP_Close(&net_peer_socket);
+        SDLNet_TCP_Close(&net_listen_socket);
+        transport_port_override = 0;
+        MenuTest::TearDown();
+    }
+
+    void OpenHostPage()
+    {
+        FireAt(Mid(340), Mid(165)); // MULTIPLAYER
+        FireAt(Mid(340), Mid(165)); // LAN/NET BATTLE
+        FireAt(Mid(340), Mid(165)); // HOST SERVER
+        ASSERT_EQ(menu_page, PAGE_HOST);
+    }
+
+    void TypeAddress(const char* text)
+    {
+        for (const char* c = text; *c != '\0'; c++) {
+            TypeKey(*c == '.' ? SDLK_PERIOD : static_cast<SDLKey>(SDLK_0 + (*c - '0')));
+        }
+    }
+};
+
+TEST_F(MenuTcpTest, JoinTakesATypedAddressWithACorrectionAndConnects)
+{
+    NetPeer peer;
+    peer.Listen();
+    peer.StartAccepting([](NetPeer& p) { p.ReadUntilState(-99); });
+    OpenJoinPage();
+    TypeAddress("127.0.0.2");
+    TypeKey(SDLK_BACKSPACE);
+    TypeKey(SDLK_KP1);
+    ASSERT_EQ(std::string(state.address, state.address_length), "127.0.0.1");
+    FireAt(Mid(245), Mid(250)); // CONNECT
+    EXPECT_EQ(state.done, 1);
+    EXPECT_EQ(state.error, MENU_ERROR_NONE);
+    EXPECT_EQ(game_mode, MODE_NETWORK);
+    EXPECT_EQ(is_host, 0);
+    SDLNet_TCP_Close(&net_peer_socket);
+    peer.Join();
+}
+
+TEST_F(MenuTcpTest, JoinReportsAnAddressWhereNobodyHosts)
+{
+    transport_port_override = netpeer_FreePort();
+    OpenJoinPage();
+    TypeAddress("127.0.0.1");
+    FireAt(Mid(245), Mid(250));
+    EXPECT_EQ(RedText(120), "CANNOT CONNECT TO SERVER!");
+    EXPECT_EQ(state.done, 0);
+    EXPECT_EQ(menu_page, PAGE_JOIN);
+}
+
+// A client comes, the match is played and the link closed; hosting again at once works.
+TEST_F(MenuTcpTest, HostWaitsForAClientAndHostsAgainRightAfterAMatch)
+{
+    transport_port_override = netpeer_FreePort();
+    OpenHostPage();
+    for (int match = 0; match < 2; match++) {
+        NetPeer peer;
+        peer.StartConnecting(transport_port_override, [](NetPeer& p) { p.ReadUntilState(-99); });
+        Pass();
+        EXPECT_EQ(state.done, 1) << "match " << match;
+        EXPECT_EQ(is_host, 1);
+        EXPECT_EQ(game_mode, MODE_NETWORK);
+        SDLNet_TCP_Close(&net_peer_socket); // the end of the match
+        peer.Join();
+        state = MenuState{};
+        menu_Enter(&state);
+        ASSERT_EQ(menu_page, PAGE_HOST);
+    }
+}
+
+TEST_F(MenuTcpTest, HostReportsThePortInUse)
+{
+    NetPeer squatter;
+    squatter.Listen(); // holds the port that transport_port_override now names
+    OpenHostPage();
+    Pass();
+    EXPECT_EQ(RedText(230), "PORT ALREADY IN USE!");
+    EXPECT_EQ(menu_page, PAGE_NETWORK);
+    EXPECT_EQ(state.done, 0);
+}
+
+TEST_F(MenuTcpTest, StartCancelsTheWaitAndFreesThePort)
+{
+    transport_port_override = netpeer_FreePort();
+    OpenHostPage();
+    held[PAD_START] = 1;
+    Uint32 before = timer_GetTicks();
+    Pass();
+    held[PAD_START] = 0;
+    EXPECT_EQ(menu_page, PAGE_NETWORK);
+    EXPECT_EQ(state.done, 0);
+    EXPECT_EQ(timer_GetTicks(), before) << "a cancelled wait shows no error";
+    ASSERT_EQ(SDLNet_ResolveHost(nullptr, NET_PORT), 0);
+    EXPECT_EQ(SDLNet_TCP_Open(&net_listen_socket), 0) << "the listening socket was closed";
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // peer that sends garbage, floods, truncates, falls silent or closes the link at every stage.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -393,6 +395,305 @@ TEST_F(NetMatch, MirrorReplaysThePeersShotsAndItsRowThenTheBattleIsWon)
     EXPECT_EQ(seen.peer_gone_text, 1) << "the second battle's opening found the link gone";
     EXPECT_NE(seen.err.find("SDLNet_TCP_Recv"), std::string::npos) << seen.err;
     EXPECT_EQ(network_ok, 0);
+}
+
+NetgamePacket StatePacket(int state, int lost = 0)
+{
+    NetgamePacket packet = netpeer_QuietPacket();
+    packet.bytes[PACKET_STATE] = static_cast<unsigned char>(state);
+    packet.bytes[PACKET_LOST] = static_cast<unsigned char>(lost);
+    return packet;
+}
+
+// The peer answers every packet of ours until ours carries the state, answers that one with its own
+// state, then waits for our side to close the link.
+void AnswerUntil(NetPeer& p, int ours_state, const NetgamePacket& last)
+{
+    NetgamePacket ours;
+    while (p.ReadPacket(&ours)) {
+        if (Byte(ours, PACKET_STATE) == ours_state) {
+            p.SendPacket(last);
+            break;
+        }
+        p.SendPacket(netpeer_QuietPacket());
+    }
+    p.ReadUntilState(-99); // until the link closes
+}
+
+TEST_F(NetMatch, StartLeavesTheMatchOnBothSides)
+{
+    JoinPeer([](NetPeer& p) {
+        if (p.Deal(NETPEER_OPENING)) {
+            AnswerUntil(p, NET_STATE_LEFT, StatePacket(NET_STATE_LEFT));
+        }
+    });
+    MatchSeen seen = Play([](int frame, Uint8 buttons[]) {
+        if (frame == 20) {
+            buttons[PAD_START] = 1;
+        }
+    });
+    EXPECT_EQ(seen.left_text, 1);
+    EXPECT_EQ(seen.peer_gone_text, 0);
+    EXPECT_EQ(peer.last_state_read, NET_STATE_LEFT);
+    EXPECT_EQ(seen.err, "");
+}
+
+TEST_F(NetMatch, ThePeerLeavingEndsOurMatch)
+{
+    JoinPeer([](NetPeer& p) {
+        if (p.Deal(NETPEER_OPENING) && p.Exchange(netpeer_QuietPacket()) &&
+            p.Exchange(StatePacket(NET_STATE_LEFT))) {
+            p.ReadUntilState(NET_STATE_LEFT);
+            p.ReadUntilState(-99);
+        }
+    });
+    MatchSeen seen = Play();
+    EXPECT_EQ(seen.peer_gone_text, 1);
+    EXPECT_EQ(seen.left_text, 0);
+    EXPECT_EQ(peer.last_state_read, NET_STATE_LEFT) << "our last packet says that we left too";
+    EXPECT_EQ(seen.err, "");
+}
+
+// Our side loses (or both do): each side reports its end, the winner's count goes up, and the end
+// screen says so; then the peer closes the link and the next opening ends the match.
+TEST_F(NetMatch, EndOfBattleHandshakeWhenWeLoseAndWhenBothLose)
+{
+    for (int peer_lost : {0, 1}) {
+        SCOPED_TRACE(peer_lost ? "both lost" : "we lost");
+        harness_Start();
+        NetPeer p;
+        p.Listen();
+        p.StartAccepting([peer_lost](NetPeer& q) {
+            if (!q.Deal(NETPEER_OPENING)) {
+                return;
+            }
+            NetgamePacket ours;
+            while (q.ReadPacket(&ours)) {
+                if (Byte(ours, PACKET_STATE) == NET_STATE_OVER) {
+                    q.SendPacket(StatePacket(NET_STATE_OVER, peer_lost));
+                    break;
+                }
+                q.SendPacket(StatePacket(NET_STATE_PLAYING, peer_lost));
+            }
+            q.Close();
+        });
+        ASSERT_EQ(SDLNet_ResolveHost("127.0.0.1", NET_PORT), 0);
+        ASSERT_EQ(SDLNet_TCP_Open(&net_peer_socket), 0);
+        testing::internal::CaptureStdout();
+        MatchSeen seen = Play([](int frame, Uint8*) {
+            if (frame == 10) {
+                p1->lost = 1; // as a reload finds the last row reached
+            }
+        });
+        std::string out = testing::internal::GetCapturedStdout();
+        p.Join();
+        EXPECT_EQ(seen.lose_text, peer_lost ? 0 : 1);
+        EXPECT_EQ(seen.draw_text, peer_lost);
+        EXPECT_EQ(p1->battles_won, 0);
+        EXPECT_EQ(p2->battles_won, peer_lost ? 0 : 1);
+        EXPECT_EQ(out.find("\xe9galit\xe9 ! Moi qui le dit") != std::string::npos, peer_lost == 1);
+        EXPECT_EQ(seen.peer_gone_text, 1);
+    }
+}
+
+// Hosting, our side deals the opening and the peer gets exactly our rows.
+TEST_F(NetMatch, TheHostDealsTheOpening)
+{
+    int cells[NETPEER_OPENING_CELLS] = {};
+    HostPeer([&cells](NetPeer& p) {
+        if (p.ReadOpening(cells) && p.Exchange(StatePacket(NET_STATE_LEFT))) {
+            p.ReadUntilState(NET_STATE_LEFT);
+            p.ReadUntilState(-99);
+        }
+    });
+    MatchSeen seen = Play();
+    peer.Join();
+    int i = 0;
+    for (int row = 0; row < 4; row++) {
+        for (int column = 0; column < 8 - row % 2; column++) {
+            EXPECT_EQ(cells[i], p1->grid[column][row]) << column << "," << row;
+            EXPECT_EQ(p2->grid[column][row], p1->grid[column][row]);
+            i++;
+        }
+    }
+    EXPECT_EQ(seen.peer_gone_text, 1);
+}
+
+// ---- a hostile peer -----------------------------------------------------------------------------
+
+struct Hostile {
+    const char* name;
+    NetPeerScript script;
+    const char* message; // on standard error
+    int slow_first_frame_ms = 0;
+};
+
+void PrintTo(const Hostile& hostile, std::ostream* os)
+{
+    *os << hostile.name;
+}
+
+NetgamePacket WithByte(int offset, int value)
+{
+    NetgamePacket packet = netpeer_QuietPacket();
+    packet.bytes[offset] = static_cast<unsigned char>(value);
+    return packet;
+}
+
+// Deals, then answers with quiet packets and one bad one, then keeps answering until our side closes.
+NetPeerScript DealThenSend(NetgamePacket bad)
+{
+    return [bad](NetPeer& p) {
+        if (p.Deal(NETPEER_OPENING) && p.Exchange(netpeer_QuietPacket()) && p.Exchange(bad)) {
+            while (p.Exchange(netpeer_QuietPacket())) {
+            }
+        }
+    };
+}
+
+NetPeerScript Flood(NetgamePacket packet, int count)
+{
+    return [packet, count](NetPeer& p) {
+        if (p.Deal(NETPEER_OPENING)) {
+            for (int i = 0; i < count && p.Exchange(packet); i++) {
+            }
+            while (p.Exchange(netpeer_QuietPacket())) {
+            }
+        }
+    };
+}
+
+NetgamePacket EventPacket(int kind, int column, int row, int colour)
+{
+    NetgamePacket packet = netpeer_QuietPacket();
+    netpeer_SetEvent(&packet, kind, column, row, colour);
+    return packet;
+}
+
+NetgamePacket RowPacket(int bad_cell)
+{
+    NetgamePacket packet = netpeer_QuietPacket();
+    const int row[8] = {1, 2, 3, bad_cell, 5, 6, 7, 0};
+    netpeer_SetRow(&packet, row);
+    return packet;
+}
+
+NetgamePacket Garbage()
+{
+    NetgamePacket packet;
+    std::memset(packet.bytes, 0x5A, sizeof packet.bytes);
+    return packet;
+}
+
+const Hostile HOSTILE_PEERS[] = {
+    {"closes before the opening", [](NetPeer& p) { p.Close(); }, "SDLNet_TCP_Recv"},
+    {"closes mid-opening",
+     [](NetPeer& p) {
+         p.SendBytes(NETPEER_OPENING, 10 * 4 + 2); // ten cells and half of one
+         p.Close();
+     },
+     "SDLNet_TCP_Recv"},
+    {"deals a colour out of range",
+     [](NetPeer& p) {
+         int cells[NETPEER_OPENING_CELLS];
+         std::memcpy(cells, NETPEER_OPENING, sizeof cells);
+         cells[12] = 9;
+         p.Deal(cells);
+         p.ReadUntilState(-99);
+     },
+     "received opening colour out of range"},
+    {"sends garbage", DealThenSend(Garbage()), "WriteNetgamePacket: received"},
+    {"sends an event outside the grid", DealThenSend(EventPacket(NET_EVENT_SHOT, 8, 3, 1)),
+     "received event outside the grid"},
+    {"sends an event in the missing cell of a shortened row",
+     DealThenSend(EventPacket(NET_EVENT_SHOT, 7, 1, 1)), "received event outside the grid"},
+    {"sends an event row out of range", DealThenSend(EventPacket(NET_EVENT_PENALTY, 2, 14, 1)),
+     "received event outside the grid"},
+    {"sends a row cell out of range", DealThenSend(RowPacket(8)), "received row cell out of range"},
+    {"sends a penalty of -128", DealThenSend(WithByte(PACKET_PENALTY, -128)),
+     "received penalty count out of range"},
+    {"floods the event queue", Flood(EventPacket(NET_EVENT_PENALTY, 0, 6, 3), 600),
+     "received events overflow the event queue", 2000},
+    {"floods the row queue", Flood(RowPacket(4), 30), "received rows overflow the row queue", 2000},
+    {"truncates a packet and closes",
+     [](NetPeer& p) {
+         NetgamePacket ours;
+         if (p.Deal(NETPEER_OPENING) && p.Exchange(netpeer_QuietPacket()) && p.ReadPacket(&ours)) {
+             p.SendBytes(netpeer_QuietPacket().bytes, 10);
+         }
+         p.Close();
+     },
+     "read failed: connection closed by the peer"},
+    {"closes mid-battle",
+     [](NetPeer& p) {
+         if (p.Deal(NETPEER_OPENING)) {
+             for (int i = 0; i < 5 && p.Exchange(netpeer_QuietPacket()); i++) {
+             }
+         }
+         p.Close();
+     },
+     "read failed"},
+};
+
+class HostilePeer : public NetMatch, public testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostilePeer, EndsTheMatchCleanlyAndTheMenuReturns)
+{
+    const Hostile& h = GetParam();
+    JoinPeer(h.script);
+    MatchSeen seen = Play([&h](int frame, Uint8*) {
+        if (frame == 0 && h.slow_first_frame_ms > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(h.slow_first_frame_ms));
+        }
+    });
+    EXPECT_NE(seen.err.find(h.message), std::string::npos) << seen.err;
+    EXPECT_EQ(seen.peer_gone_text, 1);
+    EXPECT_EQ(network_ok, 0);
+    EXPECT_EQ(net_thread, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(NetMatch, HostilePeer, testing::ValuesIn(HOSTILE_PEERS),
+                         [](const testing::TestParamInfo<Hostile>& param) {
+                             std::string name;
+                             for (const char* c = param.param.name; *c != '\0'; c++) {
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) {
+                                     name += *c;
+                                 } else if (*c == '-') {
+                                     name += "minus";
+                                 } else {
+                                     name += '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+// A peer that deals and then says nothing is let go after 15 seconds.
+TEST_F(NetMatch, SilentPeerIsTakenAsGoneAfterFifteenSeconds)
+{
+    JoinPeer([](NetPeer& p) {
+        if (p.Deal(NETPEER_OPENING)) {
+            p.ReadUntilState(-99); // reads ours, answers nothing, until our side closes
+        }
+    });
+    harness_frame_limit = 100000;
+    const Uint32 start = SDL_GetTicks();
+    MatchSeen seen = Play();
+    const Uint32 waited = SDL_GetTicks() - start;
+    EXPECT_NE(seen.err.find("peer silent for 15 s"), std::string::npos) << seen.err;
+    EXPECT_GE(waited, 15000u);
+    EXPECT_LT(waited, 25000u);
+    EXPECT_EQ(seen.peer_gone_text, 1);
+}
+
+// Our side hosts and the peer vanishes at once: whether the opening's sends or the first read finds
+// the link gone, the match ends the same way.
+TEST_F(NetMatch, PeerVanishingBeforeTheHostsOpeningEndsTheMatch)
+{
+    HostPeer([](NetPeer& p) { p.Close(); });
+    peer.Join();
+    MatchSeen seen = Play();
+    EXPECT_FALSE(seen.err.empty());
+    EXPECT_EQ(seen.peer_gone_text, 1);
 }
 
 } // namespace
