@@ -588,10 +588,13 @@ static void RunFrame()
     // CPU play.
     PlayCpuSides();
 
-    // Player 1's launcher and shot.
+    // Player 1's launcher and shot. Once the receiver thread has read the peer's loss, this side's
+    // last packet may already be on its way: a shot landing now would never reach the peer.
     if (battle_decided == 0) {
         SDL_mutexP(field_mutex);
-        UpdateLauncher(p1);
+        if (game_mode != MODE_NETWORK || net_peer_lost == 0) {
+            UpdateLauncher(p1);
+        }
         SDL_mutexV(field_mutex);
     }
 

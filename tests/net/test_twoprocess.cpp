@@ -1,0 +1,389 @@
+// A whole network match between two real processes on 127.0.0.1: this program runs the test, and runs
+// again as each of the two sides, which play the real battle loop headless (controlled clock, scripted
+// pad, dummy video) and log what they see for the test to compare.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "battle/match.h"
+#include "board/field.h"
+#include "display/text.h"
+#include "frame/frame.h"
+#include "harness.h"
+#include "net/netgame.h"
+#include "net/transport.h"
+#include "netpeer.h"
+#include "testkit.h"
+
+namespace {
+
+constexpr int BATTLES = 3;           // played out before the host leaves during the next one
+constexpr int SIDE_TIMEOUT_S = 150;  // a side that has not finished by then has hung
+constexpr int LEAVE_AT_FRAME = 40;   // of the battle after the last one played out
+constexpr int FRAME_SLEEP_US = 1000; // a real frame takes a few milliseconds
+constexpr int CONNECT_TRIES = 2000;  // 5 ms apart
+
+PlayerField* const p1 = &player1_field;
+PlayerField* const p2 = &player2_field;
+
+// ---- one side ------------------------------------------------------------------------------------
+
+std::string OneLine(std::string text)
+{
+    for (char& c : text) {
+        if (c == '\n') {
+            c = '/';
+        }
+    }
+    return text;
+}
+
+struct SideLog {
+    FILE* file = nullptr;
+    int battle = 0;
+    std::string own, mirror;
+    int penalty_left = 0, sent_penalty = 0;
+    std::map<std::string, int> texts_seen;
+
+    void Line(const char* kind, const std::string& text)
+    {
+        std::fprintf(file, "%d %s %s\n", battle, kind, text.c_str());
+        std::fflush(file);
+    }
+};
+
+int RunSide(int host, uint16_t port, int32_t seed, const char* log_path)
+{
+    harness_Start(seed);
+    harness_frame_limit = 400000;
+    transport_port_override = port;
+    if (host) {
+        if (SDLNet_ResolveHost(nullptr, NET_PORT) != 0 || SDLNet_TCP_Open(&net_listen_socket) != 0) {
+            return 2;
+        }
+        int accepted = -1;
+        for (int i = 0; i < CONNECT_TRIES && accepted == -1; i++) {
+            accepted = SDLNet_TCP_Accept();
+            SDL_Delay(5);
+        }
+        SDLNet_TCP_Close(&net_listen_socket);
+        if (accepted == -1) {
+            return 3;
+        }
+    } else {
+        int opened = -1;
+        SDLNet_ResolveHost("127.0.0.1", NET_PORT);
+        for (int i = 0; i < CONNECT_TRIES && opened != 0; i++) {
+            opened = SDLNet_TCP_Open(&net_peer_socket);
+            SDL_Delay(5);
+        }
+        if (opened != 0) {
+            return 3;
+        }
+    }
+    is_host = host;
+
+    SideLog log;
+    log.file = std::fopen(log_path, "w");
+    std::mt19937 aim(static_cast<uint32_t>(seed));
+    double target = -1;
+    int battle_frame = 0;
+    int fire_held = 0;
+    harness_PlayMatch(MODE_NETWORK, [&](int, Uint8 buttons[PAD_BUTTON_COUNT]) {
+        std::this_thread::sleep_for(std::chrono::microseconds(FRAME_SLEEP_US));
+        if (battle_started == 0 && battle_over == 0 && battle_frame != 0) {
+            battle_frame = 0; // a new battle
+        }
+        if (battle_frame == 0 && battle_started == 0) {
+            log.battle++;
+            log.texts_seen.clear();
+            log.own.clear();
+            log.mirror.clear();
+            log.penalty_left = p1->penalty_left;
+            log.sent_penalty = net_sent_penalty;
+            log.Line("opening", OneLine(testkit_GridText(p1)));
+            log.Line("wins", std::to_string(p1->battles_won) + " " + std::to_string(p2->battles_won));
+        }
+        battle_frame++;
+
+        // Every state of this field, and of the mirror of the other.
+        std::string own = OneLine(testkit_GridText(p1));
+        std::string mirror = OneLine(testkit_GridText(p2));
+        if (own != log.own) {
+            log.Line("own", own);
+            log.own = own;
+        }
+        if (mirror != log.mirror) {
+            log.Line("mirror", mirror);
+            log.mirror = mirror;
+        }
+        if (p1->penalty_left < log.penalty_left) {
+            log.Line("landed", std::to_string(log.penalty_left - p1->penalty_left));
+        }
+        log.penalty_left = p1->penalty_left;
+        if (net_sent_penalty < log.sent_penalty) {
+            log.Line("reported", std::to_string(log.sent_penalty - net_sent_penalty));
+        }
+        log.sent_penalty = net_sent_penalty;
+
+        const struct {
+            const char* name;
+            const char* text;
+            int size, x, y;
+        } texts[] = {
+            {"WIN", "YOU WIN!", FONT_LARGE, p1->field_left + 15, 150},
+            {"LOSE", "YOU LOSE!", FONT_LARGE, p1->field_left, 150},
+            {"DRAW", "DRAW!", FONT_LARGE, p1->field_left + 150, 150},
+            {"LEFT", "YOU CHOOSE TO DISCONNECT!", FONT_SMALL, 100, 200},
+            {"GONE", "THE OTHER PART HAS DISCONNECTED!", FONT_SMALL, 50, 200},
+        };
+        // The first frame of a battle still finds the last end screen's picture.
+        for (const auto& t : texts) {
+            if (battle_frame == 1) {
+                break;
+            }
+            const int colour = t.size == FONT_SMALL ? FONT_ROUGE : FONT_ORANGE;
+            if (!log.texts_seen[t.name] && harness_TextDrawn(t.text, t.size, colour, t.x, t.y)) {
+                log.texts_seen[t.name] = 1;
+                log.Line("text", t.name);
+            }
+        }
+
+        // The host leaves during the battle after the last one played out.
+        if (host && log.battle == BATTLES + 1 && battle_frame == LEAVE_AT_FRAME) {
+            buttons[PAD_START] = 1;
+            return;
+        }
+        // Turn toward a random angle, then fire; the fire button is released between two shots.
+        if (fire_held) {
+            fire_held = 0;
+            return;
+        }
+        if (battle_decided || p1->shot_flying || p1->penalty_left > 0) {
+            return;
+        }
+        if (target < 0) {
+            target = 20.0 + static_cast<double>(aim() % 141);
+        }
+        if (p1->angle < target - 2) {
+            buttons[PAD_LEFT] = 1;
+        } else if (p1->angle > target + 2) {
+            buttons[PAD_RIGHT] = 1;
+        } else {
+            buttons[PAD_B] = 1;
+            fire_held = 1;
+            target = -1;
+        }
+    });
+    std::fprintf(log.file, "end %d %d\n", harness_timed_out, static_cast<int>(network_ok));
+    std::fclose(log.file);
+    return 0;
+}
+
+// ---- the test ----------------------------------------------------------------------------------------
+
+std::string self_path;
+
+struct Battle {
+    std::string opening, wins;
+    std::vector<std::string> own, mirror, texts;
+    int landed = 0, reported = 0;
+};
+
+struct Side {
+    std::vector<Battle> battles;
+    std::string end;
+};
+
+Side ReadLog(const std::string& path)
+{
+    Side side;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("end ", 0) == 0) {
+            side.end = line;
+            continue;
+        }
+        std::istringstream fields(line);
+        int battle = 0;
+        std::string kind;
+        fields >> battle >> kind;
+        std::string rest;
+        std::getline(fields, rest);
+        if (!rest.empty() && rest[0] == ' ') {
+            rest.erase(0, 1);
+        }
+        if (battle < 1) {
+            continue;
+        }
+        if (static_cast<int>(side.battles.size()) < battle) {
+            side.battles.resize(battle);
+        }
+        Battle& b = side.battles[battle - 1];
+        if (kind == "opening") {
+            b.opening = rest;
+        } else if (kind == "wins") {
+            b.wins = rest;
+        } else if (kind == "own") {
+            b.own.push_back(rest);
+        } else if (kind == "mirror") {
+            b.mirror.push_back(rest);
+        } else if (kind == "text") {
+            b.texts.push_back(rest);
+        } else if (kind == "landed") {
+            b.landed += std::stoi(rest);
+        } else if (kind == "reported") {
+            b.reported += std::stoi(rest);
+        }
+    }
+    return side;
+}
+
+pid_t Spawn(const std::vector<std::string>& arguments)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(self_path.c_str()));
+        for (const std::string& a : arguments) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(self_path.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for the child; kills it when it overstays. Returns its exit status, or -1.
+int Reap(pid_t pid, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int Has(const std::vector<std::string>& texts, const char* text)
+{
+    for (const std::string& t : texts) {
+        if (t == text) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+TEST(TwoProcesses, AWholeNetworkMatchOnTheLoopback)
+{
+    const uint16_t port = netpeer_FreePort();
+    char directory[] = "/tmp/zorbix-net-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string host_log = std::string(directory) + "/host.log";
+    const std::string join_log = std::string(directory) + "/join.log";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SIDE_TIMEOUT_S);
+    pid_t host = Spawn({"--side", "host", std::to_string(port), "1111", host_log});
+    pid_t join = Spawn({"--side", "join", std::to_string(port), "2222", join_log});
+    ASSERT_EQ(Reap(host, deadline), 0) << "the hosting side failed or hung";
+    ASSERT_EQ(Reap(join, deadline), 0) << "the joining side failed or hung";
+
+    Side h = ReadLog(host_log);
+    Side j = ReadLog(join_log);
+    EXPECT_EQ(h.end, "end 0 1") << "the host ended the match itself, with the link sound";
+    EXPECT_EQ(j.end, "end 0 1");
+    ASSERT_EQ(h.battles.size(), static_cast<size_t>(BATTLES + 1));
+    ASSERT_EQ(j.battles.size(), static_cast<size_t>(BATTLES + 1));
+
+    int host_wins = 0;
+    int join_wins = 0;
+    int pushes = 0;
+    int penalties = 0;
+    for (int b = 0; b < BATTLES + 1; b++) {
+        SCOPED_TRACE("battle " + std::to_string(b + 1));
+        const Battle& hb = h.battles[b];
+        const Battle& jb = j.battles[b];
+        EXPECT_EQ(hb.opening, jb.opening) << "both fields open with the same rows";
+        EXPECT_EQ(hb.wins, std::to_string(host_wins) + " " + std::to_string(join_wins));
+        EXPECT_EQ(jb.wins, std::to_string(join_wins) + " " + std::to_string(host_wins));
+        if (b < BATTLES) {
+            // Every applied event left the mirror equal to the other side's own field at that point.
+            EXPECT_EQ(hb.mirror, jb.own);
+            EXPECT_EQ(jb.mirror, hb.own);
+            EXPECT_EQ(hb.landed, jb.reported) << "penalty bubbles landed on the host";
+            EXPECT_EQ(jb.landed, hb.reported) << "penalty bubbles landed on the joiner";
+            penalties += hb.landed + jb.landed;
+            const int host_won = Has(hb.texts, "WIN");
+            const int join_won = Has(jb.texts, "WIN");
+            EXPECT_EQ(host_won, Has(jb.texts, "LOSE"));
+            EXPECT_EQ(join_won, Has(hb.texts, "LOSE"));
+            EXPECT_EQ(Has(hb.texts, "DRAW"), Has(jb.texts, "DRAW"));
+            EXPECT_EQ(host_won + join_won + Has(hb.texts, "DRAW"), 1)
+                << "one outcome per battle; host saw " << ::testing::PrintToString(hb.texts) << ", joiner "
+                << ::testing::PrintToString(jb.texts);
+            host_wins += host_won;
+            join_wins += join_won;
+        } else {
+            // Left mid-battle: what was shown of each field is how that field was.
+            ASSERT_LE(hb.mirror.size(), jb.own.size());
+            ASSERT_LE(jb.mirror.size(), hb.own.size());
+            EXPECT_TRUE(std::equal(hb.mirror.begin(), hb.mirror.end(), jb.own.begin()));
+            EXPECT_TRUE(std::equal(jb.mirror.begin(), jb.mirror.end(), hb.own.begin()));
+            EXPECT_EQ(Has(hb.texts, "LEFT"), 1);
+            EXPECT_EQ(Has(jb.texts, "GONE"), 1);
+        }
+        for (const std::string& grid : hb.own) {
+            pushes += grid[0] == ' '; // row 0 shifted: the rows have been pushed an odd number of times
+        }
+    }
+    EXPECT_GT(pushes, 0) << "a 17th shot pushed a row";
+    EXPECT_GT(penalties, 0) << "penalty bubbles were earned, sent and landed";
+    std::printf("two processes: %d battles, host %d wins, joiner %d wins, %d penalty bubbles landed\n",
+                BATTLES, host_wins, join_wins, penalties);
+    if (!::testing::Test::HasFailure()) {
+        std::string cleanup = std::string("rm -rf ") + directory;
+        EXPECT_EQ(std::system(cleanup.c_str()), 0);
+    } else {
+        std::printf("logs kept in %s\n", directory);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    self_path = "/proc/self/exe";
+    char resolved[4096];
+    ssize_t length = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+    if (length > 0) {
+        resolved[length] = '\0';
+        self_path = resolved;
+    }
+    if (argc == 6 && std::strcmp(argv[1], "--side") == 0) {
+        return RunSide(std::strcmp(argv[2], "host") == 0, static_cast<uint16_t>(std::atoi(argv[3])),
+                       std::atoi(argv[4]), argv[5]);
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
