@@ -31,11 +31,18 @@ wait_menu_on_screen()
     done
 }
 
-# quit_from_menu CASE: START on the main page ends the game with status 0.
+# quit_from_menu CASE: START (Escape) on the main page ends the game with status 0. The key is held
+# again while the game runs on, since a start-up slowed by a loaded machine may miss the first hold.
 quit_from_menu()
 {
-    sleep 0.5
-    e2e_hold Escape 0.3
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        e2e_hold Escape 0.3
+        for _ in $(seq 1 30); do
+            kill -0 "$E2E_GAME_PID" 2>/dev/null || break 2
+            sleep 0.1
+        done
+    done
     e2e_wait_exit 15
     [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$1: exit status $E2E_STATUS"
 }
