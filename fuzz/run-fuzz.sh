@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Builds the level-file fuzz target with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs it, seeded from the level set. Usage: fuzz/run-fuzz.sh [seconds, default 300] [libFuzzer flags]
-# The corpus and any crash files stay in build-fuzz/ (not committed).
+# Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer (in
+# build-fuzz/) and runs one of them from its corpus under fuzz/.
+# Usage: fuzz/run-fuzz.sh TARGET [seconds, default 300] [libFuzzer flags]   (TARGET: levelfile or packet)
+# New inputs and any crash files stay in build-fuzz/ (not committed); the committed corpus is only read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-300}"
-shift || true
+target="$1"
+seconds="${2:-300}"
+shift 2 || shift || true
 out=build-fuzz
-mkdir -p "$out/corpus" "$out/artifacts"
 
-clang++ -std=c++20 -g -O1 -Isrc -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  fuzz/fuzz_levelfile.cpp src/board/levelfile.cpp -o "$out/fuzz_levelfile"
+cmake -S . -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORBIX_FUZZ=ON \
+  -DZORBIX_SANITIZE=address,undefined >/dev/null
+cmake --build "$out" -j"$(nproc)" --target "fuzz_$target" >/dev/null
 
-cp -n levels/level*.txt "$out/corpus/" 2>/dev/null || true
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  "$out/fuzz_levelfile" "$out/corpus" -max_len=4096 -max_total_time="$seconds" \
-  -dict=fuzz/levelfile.dict -artifact_prefix="$out/artifacts/" -print_final_stats=1 "$@"
+mkdir -p "$out/corpus-$target" "$out/artifacts-$target"
+dictionary=()
+if [ -f "fuzz/$target.dict" ]; then
+  dictionary=(-dict="fuzz/$target.dict")
+fi
+# Leak reports are off: SDL keeps allocations until exit, and the game allocates nothing per input.
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  "$out/fuzz/fuzz_$target" "$out/corpus-$target" "fuzz/corpus-$target" -max_len=4096 \
+  -max_total_time="$seconds" "${dictionary[@]}" -artifact_prefix="$out/artifacts-$target/" \
+  -print_final_stats=1 "$@"
