@@ -178,7 +178,7 @@ static void TurnAndFire(PlayerField* field, int key_left, int key_right, int key
     // A loaded launcher fires by itself once the bubble has waited more than AUTO_FIRE_MS.
     if (field->shot_flying == 0 && battle_decided == 0 && field->penalty_left == 0 &&
         ((KeyDown(key_fire) && field->fire_latch == 1) ||
-         timer_GetTicks() - static_cast<Uint32>(field->reload_ticks) > AUTO_FIRE_MS)) {
+         timer_GetTicks() - field->reload_ticks > AUTO_FIRE_MS)) {
         field->fire_latch = 0;
         field->shot_flying = 1;
         if (game_mode != MODE_SOLO) {

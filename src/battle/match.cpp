@@ -30,7 +30,7 @@ constexpr Uint32 FPS_WINDOW_MS_FRAMES = FPS_WINDOW_FRAMES * 1000; // frames × m
 constexpr int WIN_LABEL_X_OFFSET = 100;
 constexpr int WIN_COUNT_X_OFFSET = 16; // from field_right
 constexpr int WIN_COUNT_Y = 1;
-constexpr int SHOT_FRAME_MS = 20;
+constexpr Uint32 SHOT_FRAME_MS = 20;
 
 // Start of a battle for one side: counters, latches, launcher, grid and mascot.
 static void ResetSide(PlayerField* field)
@@ -102,7 +102,7 @@ static void ResetNetworkState()
     mirror->prev_shot_y = LOADED_SHOT_Y;
     mirror->danger_level = MirrorDangerLevel(mirror);
 
-    draw_ticks = static_cast<int>(timer_GetTicks());
+    draw_ticks = timer_GetTicks();
     mirror->shot_frame_ticks = draw_ticks + SHOT_FRAME_MS;
     mirror->shot_frame = 0;
     net_started = 0;

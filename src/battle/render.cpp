@@ -14,13 +14,13 @@
 #include "frame/timer.h"
 #include "net/netgame.h"
 
-int draw_ticks;
+Uint32 draw_ticks;
 double aim_guide_points[AIM_GUIDE_POINTS];
 
 namespace {
 
-constexpr int BUBBLE_FRAMES = 18;  // frames of a bubble strip, one every 32 logical units
-constexpr int SPIN_PERIOD_MS = 20; // a spinning bubble changes frame at most this often
+constexpr int BUBBLE_FRAMES = 18;     // frames of a bubble strip, one every 32 logical units
+constexpr Uint32 SPIN_PERIOD_MS = 20; // a spinning bubble changes frame at most this often
 
 constexpr int MASCOT_SIZE = 75; // logical size of one mascot frame
 constexpr int MASCOT_RIGHT_GAP = 75;
@@ -160,13 +160,13 @@ int EffectsRunning(const PlayerField* field)
 void DrawFieldNormal(PlayerField* field)
 {
     // 1–3: the flying shot spins through its frames while the battle is undecided.
-    draw_ticks = static_cast<int>(timer_GetTicks());
+    draw_ticks = timer_GetTicks();
     if (field->shot_flying == 0) {
         field->shot_frame_ticks = draw_ticks + SPIN_PERIOD_MS;
         field->shot_frame = 0;
     }
     if (field->shot_flying == 1) {
-        if (field->shot_frame_ticks < draw_ticks && battle_decided == 0) {
+        if (timer_IsPast(draw_ticks, field->shot_frame_ticks) && battle_decided == 0) {
             field->shot_frame = NextSpinFrame(field->shot_frame);
             field->shot_frame_ticks = draw_ticks + SPIN_PERIOD_MS;
         }
@@ -221,7 +221,7 @@ void DrawFieldNormal(PlayerField* field)
 // held from the first read of that state to the last queued picture.
 void DrawFieldMirror(PlayerField* field)
 {
-    draw_ticks = static_cast<int>(timer_GetTicks());
+    draw_ticks = timer_GetTicks();
     SDL_mutexP(field_mutex);
 
     // The mirrored shot spins only while it moves between two drawings.
@@ -229,7 +229,7 @@ void DrawFieldMirror(PlayerField* field)
     if (field->shot_x == loaded_x && field->shot_y == LOADED_SHOT_Y) {
         field->shot_frame_ticks = draw_ticks + SPIN_PERIOD_MS;
         field->shot_frame = 0;
-    } else if (field->shot_frame_ticks < draw_ticks &&
+    } else if (timer_IsPast(draw_ticks, field->shot_frame_ticks) &&
                (field->shot_x != field->prev_shot_x || field->shot_y != field->prev_shot_y)) {
         field->shot_frame = NextSpinFrame(field->shot_frame);
         field->shot_frame_ticks = draw_ticks + SPIN_PERIOD_MS;
@@ -345,7 +345,7 @@ void EraseFallEffects(PlayerField* field)
 // Pop effects are cut at every edge of the play area, and all of a field's pops share one spinning frame.
 void DrawPopEffects(PlayerField* field)
 {
-    int now = static_cast<int>(timer_GetTicks());
+    Uint32 now = timer_GetTicks();
     for (int i = 0; i < field->pop_effect_count; i++) {
         const PopEffect* effect = &field->pop_effects[i];
         int sx = 0;
@@ -356,7 +356,7 @@ void DrawPopEffects(PlayerField* field)
         int y = static_cast<int>(effect->y);
         ClipToPlayArea(field, &x, &y, &sx, &sy, &sw, &sh);
 
-        if (field->pop_frame_ticks < now) {
+        if (timer_IsPast(now, field->pop_frame_ticks)) {
             field->pop_frame = NextSpinFrame(field->pop_frame);
             field->pop_frame_ticks = now + SPIN_PERIOD_MS;
         }

@@ -89,10 +89,12 @@ struct PlayerField {
     Uint32 cpu_think_start, cpu_think_delay;
     SDL_Surface* field_background;
     int danger_level;
-    int pix_shown_state, pix_choosing, pix_row, pix_duration, pix_frame_start;
+    int pix_shown_state, pix_choosing, pix_row, pix_duration;
+    Uint32 pix_frame_start;
     int pix_dirty, pix_frame, pix_strip;
-    int reload_ticks;
-    int shot_frame, pop_frame, shot_frame_ticks, pop_frame_ticks;
+    Uint32 reload_ticks; // tick counts are unsigned and compared by difference (timer_IsPast)
+    int shot_frame, pop_frame;
+    Uint32 shot_frame_ticks, pop_frame_ticks;
     int cpu_level;
 };
 

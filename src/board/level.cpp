@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "board/levelfile.h"
 #include "display/chargement.h"
 #include "display/display.h"
@@ -68,21 +70,50 @@ static const LevelLayout SHORT_LAYOUT = {
     .offset_dst_rect = &offset_court_dst_rect,
 };
 
+[[noreturn]] static void FailOpen(const char* name, const char* reason)
+{
+    frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"): Impossible d'ouvrir le fichier. "
+                "Raison: %s\n",
+                name, reason);
+}
+
+// Opens a level file for reading. Returns null when there is no such file; a file that exists but
+// cannot be read (no permission, a directory, a pipe that would block) ends the program.
+static FILE* OpenIfPresent(const char* name)
+{
+    struct stat status;
+    if (stat(name, &status) != 0) {
+        if (errno == ENOENT) {
+            return nullptr;
+        }
+        FailOpen(name, strerror(errno));
+    }
+    if (S_ISDIR(status.st_mode)) {
+        FailOpen(name, strerror(EISDIR));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        FailOpen(name, "not a regular file"); // a pipe or a device
+    }
+    FILE* file = fopen(name, "r");
+    if (file == nullptr) {
+        FailOpen(name, strerror(errno));
+    }
+    return file;
+}
+
 // Opens the file of level_number, or level 1 when there is none (after the last level play goes on
 // with level 1). name receives the path opened.
 static FILE* OpenLevel(char* name)
 {
     snprintf(name, LEVEL_NAME_SIZE, LEVEL_FILE_FORMAT, level_number);
-    FILE* file = fopen(name, "r");
+    FILE* file = OpenIfPresent(name);
     if (file != nullptr) {
         return file;
     }
     snprintf(name, LEVEL_NAME_SIZE, "%s", FIRST_LEVEL_FILE);
-    file = fopen(name, "r");
+    file = OpenIfPresent(name);
     if (file == nullptr) {
-        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"): Impossible d'ouvrir le fichier. "
-                    "Raison: %s\n",
-                    name, strerror(errno));
+        FailOpen(name, strerror(ENOENT));
     }
     level_number = 1;
     return file;
@@ -105,15 +136,22 @@ static FILE* OpenLevel(char* name)
                     "es\n",
                     name, reader->error_line, LEVELFILE_ROWS);
     default:
-        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), code ascii: %d non attendu\n", name,
-                    reader->error_byte);
+        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), code ascii: %d non attendu\n"
+                    "  \xe0 la ligne %d\n",
+                    name, reader->error_byte, reader->error_line);
     }
 }
 
 // Reads and feeds the next byte; a fault ends the program.
 static int NextEvent(LevelReader* reader, FILE* file, const char* name)
 {
-    int event = levelfile_Feed(reader, fgetc(file));
+    int byte = fgetc(file);
+    if (byte == EOF && ferror(file)) {
+        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"): Impossible de lire le fichier. "
+                    "Raison: %s\n",
+                    name, strerror(errno));
+    }
+    int event = levelfile_Feed(reader, byte);
     if (event == LEVELFILE_ERROR) {
         FailLevel(reader, name);
     }
@@ -193,4 +231,27 @@ void LoadLevel(PlayerField* field)
         }
     }
     fclose(file);
+}
+
+// Called once by frame_StartUp after the pictures: reads every level file, from level 1 up to the first
+// number that has none, with the reader LoadLevel uses, so that a faulty file stops the game at once
+// with the message it would give when its level starts, instead of ending a session half-way.
+void level_CheckAllLevels()
+{
+    char name[LEVEL_NAME_SIZE];
+    for (int number = 1; number <= LEVELFILE_MAX_LEVEL; number++) {
+        snprintf(name, LEVEL_NAME_SIZE, LEVEL_FILE_FORMAT, number);
+        FILE* file = OpenIfPresent(name);
+        if (file == nullptr) {
+            if (number == 1) {
+                FailOpen(name, strerror(ENOENT));
+            }
+            return;
+        }
+        LevelReader reader;
+        levelfile_Start(&reader);
+        while (NextEvent(&reader, file, name) != LEVELFILE_END) {
+        }
+        fclose(file);
+    }
 }

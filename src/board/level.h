@@ -9,3 +9,6 @@
 extern int level_number;
 
 void LoadLevel(PlayerField* field);
+
+// Reads every level file at start-up and ends the program at the first faulty one.
+void level_CheckAllLevels();

@@ -305,7 +305,7 @@ void ReloadLauncher(PlayerField* field)
     }
 
     field->danger_level = reload_DangerBand(reload_Depth(field));
-    field->reload_ticks = static_cast<int>(timer_GetTicks());
+    field->reload_ticks = timer_GetTicks();
 }
 
 int reload_LaunchPenaltyBubble(PlayerField* field)

@@ -164,7 +164,7 @@ void AimAndFire(PlayerField* field)
     }
     // With nothing worth aiming at, wander about until the bubble has been loaded long enough.
     if (field->cpu_best_height == CPU_NOTHING_ACCEPTED &&
-        now - static_cast<Uint32>(field->reload_ticks) <= CPU_WANDER_MS) {
+        now - field->reload_ticks <= CPU_WANDER_MS) {
         field->cpu_aim = RandomAim();
         return;
     }

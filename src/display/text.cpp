@@ -140,7 +140,7 @@ void display_DrawWaveText(int count, int size, int x, SDL_Surface* background)
     count = BufferCount(count);
     for (int i = 0; i < count; i++) {
         WaveGlyph& glyph = wave_glyphs[i];
-        if (glyph.code != GLYPH_SPACE && timer_GetTicks() > glyph.next_tick) {
+        if (glyph.code != GLYPH_SPACE && timer_IsPast(timer_GetTicks(), glyph.next_tick)) {
             QueueRepaint(background, x, glyph.y, WAVE_ERASE_WIDTH, WAVE_ERASE_HEIGHT);
             glyph.next_tick = timer_GetTicks() + static_cast<Uint32>(glyph.period);
             glyph.y += glyph.dy;

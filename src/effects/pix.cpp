@@ -116,7 +116,7 @@ void pix_AnimatePix(PlayerField* field)
                 int change = static_cast<int>(r2 % static_cast<uint32_t>(frame->jitter));
                 field->pix_duration += (r1 % 2 == 1) ? change : -change;
             }
-            field->pix_frame_start = static_cast<int>(timer_GetTicks());
+            field->pix_frame_start = timer_GetTicks();
             field->pix_dirty = 1;
             field->pix_strip = state;
             field->pix_frame = field->pix_row;
@@ -126,7 +126,7 @@ void pix_AnimatePix(PlayerField* field)
     }
 
     // The frame has been shown long enough: the next one is chosen in the next call.
-    Uint32 shown_for = timer_GetTicks() - static_cast<Uint32>(field->pix_frame_start);
+    Uint32 shown_for = timer_GetTicks() - field->pix_frame_start;
     if (shown_for > static_cast<Uint32>(field->pix_duration)) {
         field->pix_choosing = 1;
         field->pix_row = (field->pix_row + 1) % anim->frame_count;

@@ -88,6 +88,9 @@ void frame_StartUp(int argc, char** argv)
     // The loading screen, then the title screen.
     LoadAllSurfaces();
 
+    // A faulty level file stops the game now rather than when a player reaches it.
+    level_CheckAllLevels();
+
     // Picture-sized templates need the pictures.
     display_SetTemplateSizes();
 

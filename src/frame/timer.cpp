@@ -26,6 +26,11 @@ void timer_Delay(Uint32 ms)
     }
 }
 
+bool timer_IsPast(Uint32 now, Uint32 deadline)
+{
+    return static_cast<Sint32>(now - deadline) > 0; // the difference, read modulo 2^32 as signed
+}
+
 void timer_LimitFrameRate()
 {
     if (timer_limiter_on == 0) {

@@ -7,6 +7,11 @@
 Uint32 timer_GetTicks();     // SDL_GetTicks, or the controlled clock when one is installed
 void timer_Delay(Uint32 ms); // SDL_Delay, or an advance of the controlled clock
 
+// Whether tick count now is later than deadline. Tick counts wrap around after 49.7 days, so they are
+// compared by their unsigned difference, never by < or >: a deadline set just before the wrap is still
+// in the future just after it.
+bool timer_IsPast(Uint32 now, Uint32 deadline);
+
 // Frame limiter: 60 frames a second at most. Where the screen update waits for the display's refresh
 // the frames are paced already and the limiter finds nothing left to wait; where it does not (no
 // vertical sync, SDL12COMPAT_SYNC_TO_VBLANK=0) the loops would otherwise spin a whole core.

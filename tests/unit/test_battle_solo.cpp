@@ -278,6 +278,48 @@ TEST(AutoFire, LoadedLauncherFiresAfterMoreThanSevenSecondsForEveryHumanSide)
     }
 }
 
+// A demo left running for weeks: a level played while the tick count passes 2^31 and while it wraps
+// to 0 keeps its timings: the launcher fires by itself after 7 s, the next level comes 4 s after the
+// clear, and no frame moves things by more than its 30-ms tick.
+TEST(SoloBattle, TimingsHoldWhenTheClockPassesTwoToThe31stAndWrapsAround)
+{
+    for (Uint32 start : {0x80000000u - 3000, 0xFFFFFFFFu - 2999}) {
+        SCOPED_TRACE(start);
+        harness_Start();
+        timer_UseControlledClock(start);
+        TempLevels levels({ONE_SHOT_LEVEL, ONE_SHOT_LEVEL});
+        Uint32 loaded_at = 0;
+        Uint32 fired_at = 0;
+        Uint32 decided_at = 0;
+        Uint32 next_level_at = 0;
+        double largest_scale = 0;
+        harness_PlayMatch(MODE_SOLO, [&](int, Uint8 buttons[]) {
+            largest_scale = std::max(largest_scale, frame_scale);
+            if (level_number == 1 && battle_started == 1 && loaded_at == 0) {
+                loaded_at = player1_field.reload_ticks;
+            }
+            if (player1_field.shot_flying == 1 && fired_at == 0) {
+                fired_at = timer_controlled_now;
+            }
+            if (battle_decided == 1 && decided_at == 0) {
+                decided_at = timer_controlled_now;
+            }
+            if (level_number == 2 && next_level_at == 0) {
+                next_level_at = timer_controlled_now;
+            }
+            buttons[PAD_START] = (level_number == 2);
+        });
+        ASSERT_FALSE(harness_timed_out);
+        ASSERT_NE(fired_at, 0u);
+        EXPECT_GT(fired_at - loaded_at, AUTO_FIRE_MS);
+        EXPECT_LE(fired_at - loaded_at, AUTO_FIRE_MS + 2 * HARNESS_FRAME_MS);
+        ASSERT_NE(next_level_at, 0u);
+        EXPECT_GT(next_level_at - decided_at, SOLO_END_DELAY_MS);
+        EXPECT_LE(next_level_at - decided_at, SOLO_END_DELAY_MS + 2 * HARNESS_FRAME_MS);
+        EXPECT_EQ(largest_scale, 1.0) << "no frame saw the wrap as a jump of time";
+    }
+}
+
 TEST(FrameRate, ComputeFrameRateIsFiveHundredFramesOverTheWindow)
 {
     struct {

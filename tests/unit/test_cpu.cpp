@@ -51,7 +51,7 @@ class CpuTest : public testing::Test {
         field->shot_colour = COLOUR_GREEN;
         field->cpu_level = CPU_DEMO;
         field->cpu_state = CPU_START_TURN;
-        field->reload_ticks = static_cast<int>(CLOCK_START);
+        field->reload_ticks = CLOCK_START;
         timer_UseControlledClock(CLOCK_START);
         random_seed = SEED;
         frame_scale = 1.0;
@@ -599,7 +599,7 @@ TEST_F(CpuTest, TheShotLandsWhereTheSweepFoundTheBestLandingAndPops)
         field->cpu_state = CPU_START_TURN;
         field->shot_colour = COLOUR_GREEN;
         field->next_colour = COLOUR_ORANGE;
-        field->reload_ticks = static_cast<int>(timer_GetTicks());
+        field->reload_ticks = timer_GetTicks();
         testkit_SetGrid(field, c.grid);
         testkit_ClearQueues();
 

@@ -2,6 +2,7 @@
 // back to level 1, and the clean exit with its message for every malformed or missing file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -307,6 +308,68 @@ TEST_F(Level, MissingFirstLevelEndsTheProgram)
         LoadLevel(field), testing::ExitedWithCode(1),
         Literal("Dans le fichier main.c (lecture du fichier \"levels/level1.txt\"): Impossible d'ouvrir le "
                 "fichier. Raison: No such file or directory\n"));
+}
+
+// A level file that exists but cannot be read is an error naming the file and the reason, both when its
+// level starts and at start-up; it never sends the player back to level 1.
+TEST_F(Level, UnreadableLevelEndsTheProgramNamingTheFileAndTheReason)
+{
+    const std::string prefix =
+        "Dans le fichier main.c (lecture du fichier \"levels/level2.txt\"): Impossible "
+        "d'ouvrir le fichier. Raison: ";
+    const struct {
+        const char* name;
+        void (*make)();
+        std::string reason;
+    } cases[] = {
+        {"a directory", [] { fs::create_directory("levels/level2.txt"); }, "Is a directory"},
+        {"a link to itself", [] { fs::create_symlink("level2.txt", "levels/level2.txt"); },
+         "Too many levels of symbolic links"},
+        {"a named pipe, which would block", [] { mkfifo("levels/level2.txt", 0600); }, "not a regular file"},
+        {"no permission",
+         [] {
+             Write(2, "S\n1\nF");
+             fs::permissions("levels/level2.txt", fs::perms::none);
+         },
+         "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (geteuid() == 0 && c.reason == "Permission denied") {
+            std::puts("skipped: no permission stops root from reading a file");
+            continue;
+        }
+        fs::remove_all("levels");
+        fs::create_directory("levels");
+        Write(1, "S\n1\nF");
+        c.make();
+        level_number = 2;
+        EXPECT_EXIT(LoadLevel(field), testing::ExitedWithCode(1), Literal(prefix + c.reason + "\n"));
+        EXPECT_EXIT(level_CheckAllLevels(), testing::ExitedWithCode(1), Literal(prefix + c.reason + "\n"));
+    }
+}
+
+// At start-up every level is read up to the first missing number: a sound set passes, and a fault in
+// the thirtieth stops the program with the message the level would give when it starts, and its line.
+TEST_F(Level, StartUpCheckReadsEveryLevelAndStopsAtTheFirstFault)
+{
+    for (int number = 1; number <= 30; number++) {
+        Write(number, "S\n1\n 2\nF");
+    }
+    level_CheckAllLevels(); // returns
+    Write(30, "S\r\n1\r\n 2\r\nF");
+    Write(32, "not a level, never reached: 31 is missing");
+    EXPECT_EXIT(
+        level_CheckAllLevels(), testing::ExitedWithCode(1),
+        Literal("Dans le fichier main.c (lecture du fichier \"levels/level30.txt\"), code ascii: 13 non "
+                "attendu\n  \xe0 la ligne 2\n"));
+
+    fs::remove("levels/level1.txt");
+    EXPECT_EXIT(level_CheckAllLevels(), testing::ExitedWithCode(1), Literal("levels/level1.txt"));
+
+    // The levels we ship.
+    fs::current_path(root);
+    level_CheckAllLevels();
 }
 
 } // namespace

@@ -186,7 +186,7 @@ TEST_F(PixTest, ChanceTestAndItsFallbackUseFreshDraws)
             EXPECT_EQ(field->pix_frame, shown);
             EXPECT_EQ(field->pix_duration, duration);
             EXPECT_EQ(field->pix_dirty, 1);
-            EXPECT_EQ(field->pix_frame_start, static_cast<int>(timer_GetTicks()));
+            EXPECT_EQ(field->pix_frame_start, timer_GetTicks());
             EXPECT_EQ(utils_GetRandom(), after[draws]) << "draws consumed";
         }
     }

@@ -273,7 +273,7 @@ TEST_F(ReloadTest, ReloadPutsTheShotBackAndDrawsTheLauncher)
         EXPECT_EQ(field->shot_x, 152.0);
         EXPECT_EQ(field->shot_y, 392.0);
         EXPECT_EQ(field->shot_flying, 0);
-        EXPECT_EQ(field->reload_ticks, 1250);
+        EXPECT_EQ(field->reload_ticks, 1250u);
         EXPECT_EQ(testkit_QueueText(fill_queue, fill_count),
                   std::string(c.pointer) + "bubble2 50,430 32x32 from 0,0\nbubble2 152,392 32x32 from 0,0\n");
     }

@@ -335,6 +335,45 @@ TEST_F(RenderTest, PopEffectsOfAFieldShareOneFrameAdvancedAtMostEveryTwentyMilli
     EXPECT_EQ(fill_queue[0].src.x, 6 * 32);
 }
 
+// A game left running for weeks: the tick count passes 2^31 (where a signed count turns negative) and
+// 2^32 (where it wraps to 0). The shot and the pops keep spinning every 21 ms right across both.
+TEST_F(RenderTest, SpinsKeepTheirPaceWhenTheClockPassesTwoToThe31stAndWrapsAround)
+{
+    for (Uint32 start : {0x80000000u - 50, 0xFFFFFFFFu - 49}) {
+        SCOPED_TRACE(start);
+        timer_UseControlledClock(start);
+        p1->shot_flying = 0;
+        p1->shot_frame = 0;
+        DrawPlayerField(p1); // loaded: frame 0, next change 20 ms from now
+        p1->shot_flying = 1;
+        p1->pop_effect_count = 1;
+        p1->pop_effects[0] = {};
+        p1->pop_effects[0].x = 200;
+        p1->pop_effects[0].y = 100;
+        p1->pop_frame = 0;
+        p1->pop_frame_ticks = start + 20;
+        std::vector<Uint32> shot_changes;
+        std::vector<Uint32> pop_changes;
+        for (Uint32 elapsed = 1; elapsed <= 100; elapsed++) {
+            const int shot_frame = p1->shot_frame;
+            const int pop_frame = p1->pop_frame;
+            timer_Advance(1);
+            testkit_ClearQueues();
+            DrawPlayerField(p1);
+            if (p1->shot_frame != shot_frame) {
+                shot_changes.push_back(elapsed);
+            }
+            if (p1->pop_frame != pop_frame) {
+                pop_changes.push_back(elapsed);
+            }
+        }
+        const std::vector<Uint32> every_21_ms = {21, 42, 63, 84};
+        EXPECT_EQ(shot_changes, every_21_ms);
+        EXPECT_EQ(pop_changes, every_21_ms);
+    }
+    p1->pop_effect_count = 0;
+}
+
 TEST_F(RenderTest, FallingBubbleIsCutAtTheBottomAndNeverSpins)
 {
     const int bottom = p1->field_bottom;
