@@ -3,6 +3,7 @@
 // peer that sends garbage, floods, truncates, falls silent or closes the link at every stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -36,6 +37,49 @@ int GetInt16(const NetgamePacket& packet, int offset)
 int Byte(const NetgamePacket& packet, int offset)
 {
     return static_cast<int8_t>(packet.bytes[offset]);
+}
+
+// ---- the transport drivers -----------------------------------------------------------------------
+
+TEST(TransportDrivers, TcpByDefaultTheNullDriverOnRequest)
+{
+    EXPECT_EQ(transport_driver, &transport_tcp_driver);
+    EXPECT_EQ(SDLNet_Init(), 0);
+    EXPECT_EQ(SDLNet_ResolveHost("127.0.0.1", NET_PORT), 0);
+    EXPECT_EQ(SDLNet_ResolveHost("localhost", NET_PORT), 0) << "host names resolve too";
+    EXPECT_EQ(SDLNet_ResolveHost("no-such-host.invalid", NET_PORT), -1);
+
+    // Nothing open: closing is harmless, and there is no peer to send to or read from.
+    SDLNet_TCP_Close(&net_peer_socket);
+    SDLNet_TCP_Close(&net_listen_socket);
+    char byte = 0;
+    EXPECT_EQ(SDLNet_TCP_Send(&byte, 1), -1);
+    EXPECT_LE(SDLNet_TCP_Recv(&byte, 1), 0);
+
+    // The accept is polled: with nobody connecting it returns at once.
+    transport_port_override = netpeer_FreePort();
+    ASSERT_EQ(SDLNet_ResolveHost(nullptr, NET_PORT), 0);
+    ASSERT_EQ(SDLNet_TCP_Open(&net_listen_socket), 0);
+    const Uint32 before = SDL_GetTicks();
+    for (int i = 0; i < 100; i++) {
+        EXPECT_EQ(SDLNet_TCP_Accept(), -1);
+    }
+    EXPECT_LT(SDL_GetTicks() - before, 100u);
+    SDLNet_TCP_Close(&net_listen_socket);
+    EXPECT_EQ(net_listen_socket, nullptr);
+
+    EXPECT_EQ(transport_UseDriver("no such driver"), -1);
+    EXPECT_EQ(transport_driver, &transport_tcp_driver);
+    ASSERT_EQ(transport_UseDriver("null"), 0);
+    EXPECT_EQ(SDLNet_Init(), 0);
+    EXPECT_EQ(SDLNet_ResolveHost("127.0.0.1", NET_PORT), -1);
+    EXPECT_EQ(SDLNet_ResolveHost(nullptr, NET_PORT), -1);
+    EXPECT_EQ(SDLNet_TCP_Open(&net_peer_socket), -1);
+    EXPECT_EQ(SDLNet_TCP_Accept(), -1);
+    SDLNet_TCP_Close(&net_peer_socket);
+    SDLNet_Quit();
+    ASSERT_EQ(transport_UseDriver("tcp"), 0);
+    transport_port_override = 0;
 }
 
 // ---- one packet, built and applied --------------------------------------------------------------
@@ -694,6 +738,53 @@ TEST_F(NetMatch, PeerVanishingBeforeTheHostsOpeningEndsTheMatch)
     MatchSeen seen = Play();
     EXPECT_FALSE(seen.err.empty());
     EXPECT_EQ(seen.peer_gone_text, 1);
+}
+
+// A peer whose bytes arrive in small pieces: every cell and packet is put together whole, and the
+// match goes on until the peer leaves.
+TEST_F(NetMatch, CellsAndPacketsArrivingInPiecesArePutTogether)
+{
+    JoinPeer([](NetPeer& p) {
+        auto dribble = [&p](const unsigned char* bytes, int length) {
+            for (int sent = 0; sent < length; sent += 5) {
+                if (!p.SendBytes(bytes + sent, std::min(5, length - sent))) {
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return true;
+        };
+        int32_t cells[NETPEER_OPENING_CELLS];
+        for (int i = 0; i < NETPEER_OPENING_CELLS; i++) {
+            cells[i] = NETPEER_OPENING[i];
+        }
+        if (!dribble(reinterpret_cast<const unsigned char*>(cells), sizeof cells)) {
+            return;
+        }
+        NetgamePacket ours;
+        for (int i = 0; i < 6; i++) {
+            NetgamePacket packet = EventPacket(NET_EVENT_SHOT, i, 4, i % 2 == 0 ? 5 : 6);
+            if (i == 5) {
+                packet = StatePacket(NET_STATE_LEFT);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200)); // our side shows the five
+            }
+            if (!p.ReadPacket(&ours) || !dribble(packet.bytes, NET_PACKET_SIZE)) {
+                return;
+            }
+        }
+        p.ReadUntilState(NET_STATE_LEFT);
+        p.ReadUntilState(-99);
+    });
+    std::string opening;
+    MatchSeen seen = Play([&opening](int frame, Uint8*) {
+        if (frame == 0) {
+            opening = GridOf(p2);
+        }
+    });
+    EXPECT_EQ(opening, OPENING_TEXT);
+    EXPECT_EQ(GridOf(p2), std::string(OPENING_TEXT) + "56565---\n");
+    EXPECT_EQ(seen.peer_gone_text, 1);
+    EXPECT_EQ(seen.err, "");
 }
 
 } // namespace
