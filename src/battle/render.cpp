@@ -19,7 +19,6 @@ double aim_guide_points[AIM_GUIDE_POINTS];
 
 namespace {
 
-constexpr int BUBBLE_FRAMES = 18;     // frames of a bubble strip, one every 32 logical units
 constexpr Uint32 SPIN_PERIOD_MS = 20; // a spinning bubble changes frame at most this often
 
 constexpr int MASCOT_SIZE = 75; // logical size of one mascot frame

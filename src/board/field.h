@@ -14,6 +14,7 @@ constexpr int CELL_TRANSPARENT = 9;
 constexpr int CELL_WIDTH = 32;
 constexpr int ROW_HEIGHT = 28;
 constexpr int BUBBLE_SIZE = 32;
+constexpr int BUBBLE_FRAMES = 18; // frames of a bubble strip, one every BUBBLE_SIZE logical units
 constexpr int SHORT_COLUMNS = 8;
 constexpr int LONG_COLUMNS = 17;
 constexpr int SEARCH_LIST_SIZE = 1000; // a grid has 238 cells, so the search lists cannot fill up

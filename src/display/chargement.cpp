@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include "display/display.h"
+#include "display/picturecheck.h"
 #include "display/text.h"
 #include "frame/frame.h"
 
@@ -85,6 +86,7 @@ SDL_Surface* LoadSurfaceBMP(const char* file_name, int use_colour_key, int red, 
                     "\"%s\". Raison: %s\n",
                     file_name, SDL_GetError());
     }
+    picturecheck_CheckPicture(file_name, loaded);
     if (use_colour_key == 1) {
         Uint32 key = SDL_MapRGB(loaded->format, static_cast<Uint8>(red), static_cast<Uint8>(green),
                                 static_cast<Uint8>(blue));
@@ -110,8 +112,8 @@ static SDL_Surface* ToScreenFormat(SDL_Surface* loaded, const char* file_name)
     SDL_Surface* converted =
         loaded->format->Amask != 0 ? SDL_DisplayFormatAlpha(loaded) : SDL_DisplayFormat(loaded);
     if (converted == nullptr) {
-        frame_Fatal("LoadSurfaceIMG: SDL_DisplayFormat returned NULL filename=\"%s\". Reason: %s\n", file_name,
-                    SDL_GetError());
+        frame_Fatal("LoadSurfaceIMG: SDL_DisplayFormat returned NULL filename=\"%s\". Reason: %s\n",
+                    file_name, SDL_GetError());
     }
     SDL_FreeSurface(loaded);
     return converted;
@@ -125,6 +127,7 @@ SDL_Surface* LoadSurfaceIMG(const char* file_name)
                     "Raison: %s\n",
                     file_name, SDL_GetError());
     }
+    picturecheck_CheckPicture(file_name, loaded);
     return ToScreenFormat(loaded, file_name);
 }
 

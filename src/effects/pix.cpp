@@ -23,7 +23,6 @@ struct FrameRun {
 };
 
 // States 0–3 grow with the danger of the side, 4 is a won battle, 5 a lost one, 6 a cleared level.
-constexpr int FRAME_COUNTS[PIX_STATES] = {10, 17, 19, 11, 11, 11, 1};
 
 // clang-format off
 constexpr FrameRun FRAME_RUNS[] = {
@@ -70,7 +69,7 @@ void pix_InitAnimPix()
     std::puts("In pix_InitAnimPix");
     std::memset(pix_anims, 0, sizeof pix_anims);
     for (int state = 0; state < PIX_STATES; state++) {
-        pix_anims[state].frame_count = FRAME_COUNTS[state];
+        pix_anims[state].frame_count = PIX_FRAME_COUNTS[state];
     }
     for (const FrameRun& run : FRAME_RUNS) {
         for (int f = run.first; f <= run.last; f++) {

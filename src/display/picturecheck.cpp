@@ -1,0 +1,179 @@
+// The size every catalogue picture is drawn at, and the end marks of JPEG, PNG and BMP files.
+#include "display/picturecheck.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/field.h"
+#include "display/display.h"
+#include "display/text.h"
+#include "effects/pix.h"
+#include "frame/frame.h"
+
+// Pictures are stored at half their logical size (the screen is 320 × 240 for 640 × 480 units).
+constexpr int HALF = 2;
+constexpr int PLAY_AREA_MARGIN = 5;   // the play-area picture reaches this far beyond the grid
+constexpr int PLAY_AREA_HEIGHT = 440; // from above the ceiling to below the launcher; fixes field_bottom
+constexpr int BUTTON_SIZE = 150;      // the menu's buttons fill the square that lights up under the pointer
+constexpr int ANY_SIZE = 0;
+
+struct PictureSize {
+    const char* name;  // a file name, or the start of one ending in '*'
+    int width, height; // logical units; ANY_SIZE where the game takes the picture's own
+};
+
+static int ShortPlayArea()
+{
+    return SHORT_COLUMNS * CELL_WIDTH + 2 * PLAY_AREA_MARGIN;
+}
+
+static int LongPlayArea()
+{
+    return LONG_COLUMNS * CELL_WIDTH + 2 * PLAY_AREA_MARGIN;
+}
+
+static const PictureSize PICTURE_SIZES[] = {
+    {"gfx/bubbles_stuff/balles*", BUBBLE_FRAMES* BUBBLE_SIZE, BUBBLE_SIZE},
+    {"gfx/background/plage_1j.jpg", LOGICAL_WIDTH, LOGICAL_HEIGHT},
+    {"gfx/background/plage_2j.jpg", LOGICAL_WIDTH, LOGICAL_HEIGHT},
+    {"gfx/background/bg_full_menu.jpg", LOGICAL_WIDTH, LOGICAL_HEIGHT},
+    {"gfx/background/bg_playable_1p_court.jpg", ShortPlayArea(), PLAY_AREA_HEIGHT},
+    {"gfx/background/bg_playable_1p_long.jpg", LongPlayArea(), PLAY_AREA_HEIGHT},
+    {"gfx/background/bg_playable_2p_gauche.jpg", ShortPlayArea(), PLAY_AREA_HEIGHT},
+    {"gfx/background/bg_playable_2p_droite.jpg", ShortPlayArea(), PLAY_AREA_HEIGHT},
+    {"gfx/background/cache_ip.png", GLYPH_WIDTHS[FONT_SMALL], 2 * GLYPH_WIDTHS[FONT_SMALL]},
+    {"gfx/bubbles_stuff/offset_court.bmp", SHORT_COLUMNS* CELL_WIDTH, ANY_SIZE},
+    {"gfx/bubbles_stuff/offset_long.bmp", LONG_COLUMNS* CELL_WIDTH, ANY_SIZE},
+    {"gfx/buttons/*", BUTTON_SIZE, BUTTON_SIZE},
+};
+
+static bool NameMatches(const char* pattern, const char* file_name)
+{
+    size_t length = std::strlen(pattern);
+    if (length > 0 && pattern[length - 1] == '*') {
+        return std::strncmp(pattern, file_name, length - 1) == 0;
+    }
+    return std::strcmp(pattern, file_name) == 0;
+}
+
+// The logical size the game draws the file at; false for a picture taken at its own size.
+static bool ExpectedSize(const char* file_name, int* width, int* height)
+{
+    // Font strips: one cell per glyph code, gfx/fonts/<cell width>/<colour>.png.
+    int cell = 0;
+    if (std::sscanf(file_name, "gfx/fonts/%d/", &cell) == 1) {
+        *width = GLYPH_SPACE * cell;
+        *height = 2 * cell;
+        return true;
+    }
+    // Mascot strips: the frames of the state's animation side by side.
+    int state = -1;
+    if (std::sscanf(file_name, "gfx/pix/etat%d.png", &state) == 1 && state >= 0 && state < PIX_STATES) {
+        *width = PIX_FRAME_COUNTS[state] * PIX_FRAME_SIZE;
+        *height = PIX_FRAME_SIZE;
+        return true;
+    }
+    for (const PictureSize& size : PICTURE_SIZES) {
+        if (NameMatches(size.name, file_name)) {
+            *width = size.width;
+            *height = size.height;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a picture of that many pixels covers a logical length: half of it, rounded either way when
+// the length is odd (the mascot's strips of 37.5-pixel frames keep their last half pixel).
+static bool Covers(int pixels, int logical)
+{
+    return logical == ANY_SIZE ? pixels > 0 : pixels == logical / HALF || pixels == (logical + 1) / HALF;
+}
+
+// The pixels expected for a logical length, as the message shows them: "*" for any, "37/38" for odd.
+static void DescribePixels(char* text, size_t size, int logical)
+{
+    if (logical == ANY_SIZE) {
+        std::snprintf(text, size, "*");
+    } else if (logical % HALF != 0) {
+        std::snprintf(text, size, "%d/%d", logical / HALF, (logical + 1) / HALF);
+    } else {
+        std::snprintf(text, size, "%d", logical / HALF);
+    }
+}
+
+static bool EndsWith(const char* text, const char* end)
+{
+    size_t text_length = std::strlen(text);
+    size_t end_length = std::strlen(end);
+    return text_length >= end_length && std::strcmp(text + text_length - end_length, end) == 0;
+}
+
+constexpr long TAIL_SIZE = 64; // the end marks sit in the last bytes of a file
+
+static bool Contains(const unsigned char* bytes, size_t count, const char* mark, size_t mark_length)
+{
+    for (size_t i = 0; i + mark_length <= count; i++) {
+        if (std::memcmp(bytes + i, mark, mark_length) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What is missing at the end of the file, or null when it ends as its format says. JPEG data escapes
+// every 0xFF byte, so the end-of-image mark FF D9 appears nowhere but at the end; a PNG ends with its
+// IEND chunk; a BMP's header gives the file's length.
+static const char* MissingEnd(const char* file_name)
+{
+    FILE* file = std::fopen(file_name, "rb");
+    if (file == nullptr) {
+        return nullptr; // the loader has just read it; nothing more to learn here
+    }
+    unsigned char head[6] = {};
+    size_t head_count = std::fread(head, 1, sizeof head, file);
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
+    unsigned char tail[TAIL_SIZE] = {};
+    std::fseek(file, size > TAIL_SIZE ? size - TAIL_SIZE : 0, SEEK_SET);
+    size_t tail_count = std::fread(tail, 1, sizeof tail, file);
+    std::fclose(file);
+
+    if (EndsWith(file_name, ".jpg")) {
+        return Contains(tail, tail_count, "\xff\xd9", 2) ? nullptr : "JPEG end-of-image mark";
+    }
+    if (EndsWith(file_name, ".png")) {
+        return Contains(tail, tail_count, "IEND", 4) ? nullptr : "PNG IEND chunk";
+    }
+    if (EndsWith(file_name, ".bmp") && head_count == sizeof head) {
+        long declared = head[2] | head[3] << 8 | head[4] << 16 | static_cast<long>(head[5]) << 24;
+        return declared <= size ? nullptr : "BMP pixel rows";
+    }
+    return nullptr;
+}
+
+void picturecheck_CheckPicture(const char* file_name, const SDL_Surface* picture)
+{
+    const char* missing = MissingEnd(file_name);
+    if (missing != nullptr) {
+        frame_Fatal("Dans le fichier chargement.c: l'image \"%s\" est tronqu\xe9"
+                    "e (%s manquant): seule une partie en serait affich\xe9"
+                    "e\n",
+                    file_name, missing);
+    }
+    int width = 0;
+    int height = 0;
+    if (!ExpectedSize(file_name, &width, &height)) {
+        return;
+    }
+    if (!Covers(picture->w, width) || !Covers(picture->h, height)) {
+        char expected_width[32];
+        char expected_height[32];
+        DescribePixels(expected_width, sizeof expected_width, width);
+        DescribePixels(expected_height, sizeof expected_height, height);
+        frame_Fatal(
+            "Dans le fichier chargement.c: l'image \"%s\" mesure %d\xd7%d pixels au lieu de %s\xd7%s\n",
+            file_name, picture->w, picture->h, expected_width, expected_height);
+    }
+}

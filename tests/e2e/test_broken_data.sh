@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Broken data stops the game at start-up with status 1 and a message naming the file, before any menu:
+# pictures of the wrong size or cut short, a level file with Windows line ends far down the list, and
+# level files that exist but cannot be read. Each case breaks a scratch copy of gfx/ and levels/; the
+# shipped data passes. The dummy video driver is asked for: nothing needs to be seen.
+set -u
+. "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+[ -d gfx ] && [ -d levels ] || e2e_fail "run from the directory holding gfx/ and levels/"
+data="$E2E_TMP/data"
+export SDL_VIDEODRIVER=dummy
+
+# fails_with CASE TEXT: started from the broken copy, the game stops with status 1, TEXT on standard
+# error, and no menu. The copy is then put back as shipped.
+fails_with()
+{
+    e2e_start_game "$data"
+    e2e_wait_exit 30
+    [ "$E2E_STATUS" -eq 1 ] || e2e_fail "$1: exit status $E2E_STATUS, expected 1"
+    grep -aqF -- "$2" "$E2E_ERR" || e2e_fail "$1: no message '$2'"
+    if grep -qF "main: calling MainMenu()" "$E2E_OUT"; then
+        e2e_fail "$1: the game reached its menu"
+    fi
+    rm -rf "$data/gfx" "$data/levels"
+    cp -r gfx levels "$data/"
+}
+
+mkdir "$data"
+cp -r gfx levels "$data/"
+e2e_start_game "$data"
+e2e_wait_line "main: calling MainMenu()" 30
+kill "$E2E_GAME_PID" # the dummy driver has no keyboard: ended from outside
+e2e_wait_exit 15
+
+picture="Dans le fichier chargement.c: l'image"
+convert -size 1x1 xc:red "png32:$data/gfx/bubbles_stuff/ballesrouge.png"
+fails_with "a 1x1 bubble sheet" "$picture \"gfx/bubbles_stuff/ballesrouge.png\" mesure 1$(printf '\xd7')1 pixels au lieu de 288$(printf '\xd7')16"
+
+convert -size 133x5000 xc:gray "$data/gfx/background/bg_playable_1p_court.jpg"
+fails_with "an oversized play area" "$picture \"gfx/background/bg_playable_1p_court.jpg\" mesure 133$(printf '\xd7')5000 pixels au lieu de 133$(printf '\xd7')220"
+
+menu_jpg="$data/gfx/background/bg_full_menu.jpg"
+head -c $(($(stat -c %s "$menu_jpg") * 2 / 3)) gfx/background/bg_full_menu.jpg >"$menu_jpg"
+fails_with "a truncated JPEG" "$picture \"gfx/background/bg_full_menu.jpg\" est tronqu$(printf '\xe9')e"
+
+bubbles_png="$data/gfx/bubbles_stuff/ballesvert.png"
+head -c $(($(stat -c %s "$bubbles_png") - 12)) gfx/bubbles_stuff/ballesvert.png >"$bubbles_png"
+fails_with "a PNG without its end" "$picture \"gfx/bubbles_stuff/ballesvert.png\" est tronqu$(printf '\xe9')e"
+
+# Level 30 with Windows line ends: found at start-up, not when a player reaches it.
+sed -i 's/$/\r/' "$data/levels/level30.txt"
+fails_with "Windows line ends in level 30" \
+    "Dans le fichier main.c (lecture du fichier \"levels/level30.txt\"), code ascii: 13 non attendu"
+
+level_open="Dans le fichier main.c (lecture du fichier \"levels/level2.txt\"): Impossible d'ouvrir le fichier. Raison:"
+rm "$data/levels/level2.txt"
+mkdir "$data/levels/level2.txt"
+fails_with "level 2 is a directory" "$level_open Is a directory"
+
+# No permission does not stop root from reading a file; a link to itself cannot be opened by anyone.
+rm "$data/levels/level2.txt"
+ln -s level2.txt "$data/levels/level2.txt"
+fails_with "level 2 cannot be opened" "$level_open Too many levels of symbolic links"
+if [ "$(id -u)" -ne 0 ]; then
+    chmod 000 "$data/levels/level2.txt"
+    fails_with "level 2 cannot be read" "$level_open Permission denied"
+else
+    echo "skipped the unreadable-permission case: root reads any file"
+fi
+echo "PASS"
