@@ -261,3 +261,19 @@ e2e_changed_pixels()
     convert "$2" -crop "$3" +repage "$crop_b"
     compare -metric AE -fuzz 5% "$crop_a" "$crop_b" null: 2>&1 | cut -d' ' -f1
 }
+
+# e2e_quit_from_menu CASE: START (Escape) on the main page ends the game with status 0. The key is held
+# again while the game runs on, since a start-up slowed by a loaded machine may miss the first hold.
+e2e_quit_from_menu()
+{
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        e2e_hold Escape 0.3
+        for _ in $(seq 1 30); do
+            kill -0 "$E2E_GAME_PID" 2>/dev/null || break 2
+            sleep 0.1
+        done
+    done
+    e2e_wait_exit 15
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$1: exit status $E2E_STATUS"
+}

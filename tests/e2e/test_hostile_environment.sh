@@ -31,29 +31,13 @@ wait_menu_on_screen()
     done
 }
 
-# quit_from_menu CASE: START (Escape) on the main page ends the game with status 0. The key is held
-# again while the game runs on, since a start-up slowed by a loaded machine may miss the first hold.
-quit_from_menu()
-{
-    local attempt
-    for attempt in 1 2 3 4 5; do
-        e2e_hold Escape 0.3
-        for _ in $(seq 1 30); do
-            kill -0 "$E2E_GAME_PID" 2>/dev/null || break 2
-            sleep 0.1
-        done
-    done
-    e2e_wait_exit 15
-    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$1: exit status $E2E_STATUS"
-}
-
 # Standard output closed: the descriptor is given /dev/null, not the X connection.
 (exec "$E2E_GAME" >&- 2>"$E2E_ERR") &
 E2E_GAME_PID=$!
 wait_menu_on_screen "stdout closed"
 [ "$(readlink "/proc/$E2E_GAME_PID/fd/1")" = /dev/null ] ||
     e2e_fail "stdout closed: descriptor 1 is $(readlink "/proc/$E2E_GAME_PID/fd/1")"
-quit_from_menu "stdout closed"
+e2e_quit_from_menu "stdout closed"
 [ ! -s "$E2E_ERR" ] || e2e_fail "stdout closed: errors reported"
 
 # A reader that takes one line and goes: the game writes into a broken pipe and plays on.
@@ -64,6 +48,6 @@ reader=$!
 E2E_GAME_PID=$!
 wait "$reader"
 wait_menu_on_screen "broken pipe"
-quit_from_menu "broken pipe"
+e2e_quit_from_menu "broken pipe"
 [ -s "$E2E_TMP/first_line.txt" ] || e2e_fail "broken pipe: the reader got no line"
 echo "PASS"

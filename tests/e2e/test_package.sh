@@ -42,22 +42,6 @@ icon=$(sed -n 's/^Icon=//p' "$entry")
 command=$(sed -n 's/^Exec=//p' "$entry")
 [ -x "$root/usr/bin/$command" ] || e2e_fail "the menu entry runs '$command', which is not in /usr/bin"
 
-# quit_from_menu CASE: START (Escape) on the main page ends the game with status 0. The key is held
-# again while the game runs on, since a start-up slowed by a loaded machine may miss the first hold.
-quit_from_menu()
-{
-    local attempt
-    for attempt in 1 2 3 4 5; do
-        e2e_hold Escape 0.3
-        for _ in $(seq 1 30); do
-            kill -0 "$E2E_GAME_PID" 2>/dev/null || break 2
-            sleep 0.1
-        done
-    done
-    e2e_wait_exit 15
-    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$1: exit status $E2E_STATUS"
-}
-
 # Started as the menu would start it, from the home directory.
 mkdir "$E2E_TMP/home"
 E2E_GAME="$root/usr/bin/$command"
@@ -65,7 +49,7 @@ e2e_start_xvfb
 e2e_start_game "$E2E_TMP/home"
 e2e_wait_line "MainMenu: returned from display_AddFill" 30
 grep -qxF "main: game data in $root/usr/share/zorbix" "$E2E_OUT" || e2e_fail "data not from the package"
-quit_from_menu "installed package"
+e2e_quit_from_menu "installed package"
 
 if [ "$installed" -eq 1 ]; then
     dpkg -r zorbix >"$E2E_TMP/dpkg.log" 2>&1 || e2e_fail "dpkg -r failed: $(cat "$E2E_TMP/dpkg.log")"
