@@ -101,10 +101,21 @@ for turn in Left Right Left; do
     e2e_press space
     sleep 1
 done
-sleep 1
-DISPLAY="$join_display" e2e_screenshot "$shots/join_mirror.png"
+# wait_for_mirror DISPLAY BEFORE AFTER: screenshots AFTER until its right field differs from BEFORE's
+# (a loaded machine may take a while to show them all), for at most 10 s.
+wait_for_mirror()
+{
+    local changed=0 wait
+    for wait in $(seq 1 10); do
+        sleep 1
+        DISPLAY="$1" e2e_screenshot "$3"
+        changed=$(e2e_changed_pixels "$2" "$3" "$right_bubbles")
+        [ "$changed" -lt 300 ] || break
+    done
+    echo "$changed"
+}
+changed=$(wait_for_mirror "$join_display" "$shots/join_start.png" "$shots/join_mirror.png")
 DISPLAY="$host_display" e2e_screenshot "$shots/host_after_own.png"
-changed=$(e2e_changed_pixels "$shots/join_start.png" "$shots/join_mirror.png" "$right_bubbles")
 echo "joiner's right field: $changed pixels changed by the host's shots"
 [ "$changed" -ge 300 ] || e2e_fail "the host's shots did not reach the joiner's right field ($changed pixels)"
 
@@ -115,9 +126,7 @@ for turn in Right Left Right; do
     e2e_press space
     sleep 1
 done
-sleep 1
-DISPLAY="$host_display" e2e_screenshot "$shots/host_mirror.png"
-changed=$(e2e_changed_pixels "$shots/host_after_own.png" "$shots/host_mirror.png" "$right_bubbles")
+changed=$(wait_for_mirror "$host_display" "$shots/host_after_own.png" "$shots/host_mirror.png")
 echo "host's right field: $changed pixels changed by the joiner's shots"
 [ "$changed" -ge 300 ] || e2e_fail "the joiner's shots did not reach the host's right field ($changed pixels)"
 
