@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The game in surroundings that do not deserve trust: standard output closed, a reader that goes away
-# after the first line, no display at all. Each case ends, or runs on, within seconds as it should.
+# The game in surroundings that do not deserve trust: standard input and output closed, a reader that
+# goes away after the first line, no display at all. Each case ends, or runs on, within seconds as it should.
 set -u
 . "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -31,13 +31,18 @@ wait_menu_on_screen()
     done
 }
 
-# Standard output closed: the descriptor is given /dev/null, not the X connection.
-(exec "$E2E_GAME" >&- 2>"$E2E_ERR") &
+# Standard input and output closed: the descriptors are given /dev/null, not the X connection, and the
+# game still hears SIGTERM.
+(exec "$E2E_GAME" <&- >&- 2>"$E2E_ERR") &
 E2E_GAME_PID=$!
 wait_menu_on_screen "stdout closed"
-[ "$(readlink "/proc/$E2E_GAME_PID/fd/1")" = /dev/null ] ||
-    e2e_fail "stdout closed: descriptor 1 is $(readlink "/proc/$E2E_GAME_PID/fd/1")"
-e2e_quit_from_menu "stdout closed"
+for fd in 0 1; do
+    [ "$(readlink "/proc/$E2E_GAME_PID/fd/$fd")" = /dev/null ] ||
+        e2e_fail "stdout closed: descriptor $fd is $(readlink "/proc/$E2E_GAME_PID/fd/$fd")"
+done
+kill -TERM "$E2E_GAME_PID"
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "stdout closed: exit status $E2E_STATUS after SIGTERM"
 [ ! -s "$E2E_ERR" ] || e2e_fail "stdout closed: errors reported"
 
 # A reader that takes one line and goes: the game writes into a broken pipe and plays on.
