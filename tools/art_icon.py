@@ -1,4 +1,4 @@
-"""The launcher icon of the desktop entry: three packed bubbles and the launcher's arrow on a dusk tile."""
+"""The launcher icon of the desktop entry: three packed bubbles and the launcher's arrow on a sea tile."""
 
 from PIL import Image, ImageDraw, ImageFilter
 
@@ -18,9 +18,9 @@ def bubble(name):
 
 
 def tile():
-    """A rounded square with the menu's dusk gradient and a soft inner light."""
+    """A rounded square of the menu's sea, light from above, with a sandy floor."""
     big = ICON * SS
-    back = vertical_gradient((big, big), [(0, (40, 60, 150)), (0.6, (95, 55, 140)), (1, (230, 120, 70))]).convert("RGBA")
+    back = vertical_gradient((big, big), [(0, (60, 150, 225)), (0.55, (20, 80, 170)), (0.82, (12, 45, 120)), (0.86, (190, 165, 110)), (1, (150, 125, 80))]).convert("RGBA")
     mask = Image.new("L", (big, big), 0)
     ImageDraw.Draw(mask).rounded_rectangle((6 * SS, 6 * SS, big - 6 * SS, big - 6 * SS), radius=44 * SS, fill=255)
     back.putalpha(mask)
@@ -53,7 +53,7 @@ def make_icon(root):
     big = Image.alpha_composite(big, arrow())
     icon = big.resize((ICON, ICON), Image.Resampling.BOX)
     # Three bubbles packed as on the field: two in a row, one in the shifted row below.
-    for name, x, y in (("rouge", 22, 18), ("bleu", 122, 18), ("vert", 72, 104)):
+    for name, x, y in (("rouge", 22, 18), ("jaune", 122, 18), ("vert", 72, 104)):
         picture = bubble(name)
         icon.alpha_composite(picture, (x, y))
     save_png(icon, f"{root}/icon/zorbix.png")
