@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "battle/match.h"
 #include "board/flight.h"
 #include "board/landing.h"
@@ -27,6 +29,15 @@ void testkit_StartDisplay()
     LoadAllSurfaces();
     display_SetTemplateSizes();
     pix_InitAnimPix();
+}
+
+void testkit_UseDeathTestStyle()
+{
+#ifdef ZORBIX_TEST_EMULATED
+    GTEST_FLAG_SET(death_test_style, "fast");
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+#endif
 }
 
 void testkit_ClearQueues()

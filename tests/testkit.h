@@ -12,6 +12,11 @@
 // test program. Later calls do nothing.
 void testkit_StartDisplay();
 
+// Death tests watch the code under test in a child process: a fresh run of the test program, which
+// is safe beside SDL's threads; but in the cross build the emulator cannot start a program by itself
+// (no binfmt), so there the child is a plain fork. Call it before EXPECT_EXIT.
+void testkit_UseDeathTestStyle();
+
 // Empties both blit queues.
 void testkit_ClearQueues();
 

@@ -2,8 +2,10 @@
 // which must end with the fields in order, and replay to the same winners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,15 @@ std::string Winners(const MatchRecord& match, int count)
     return winners;
 }
 
+// Battles per pairing: all of them, or fewer where ZORBIX_SOAK_BATTLES asks (the cross build's run
+// under an ARM emulator, some twenty times slower, plays a reduced soak).
+int BattlesPerPairing()
+{
+    const char* asked = std::getenv("ZORBIX_SOAK_BATTLES");
+    const int battles = asked != nullptr ? std::atoi(asked) : BATTLES_PER_PAIRING;
+    return std::clamp(battles, 1, BATTLES_PER_PAIRING);
+}
+
 class CpuDuelSoak : public testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(CpuDuelSoak, EveryBattleEndsCleanlyAndReplaysFromItsSeed)
@@ -160,17 +171,19 @@ TEST_P(CpuDuelSoak, EveryBattleEndsCleanlyAndReplaysFromItsSeed)
     const int level2 = std::get<1>(GetParam());
     const int32_t seed = SEED_BASE + 10 * level1 + level2;
 
-    MatchRecord match = PlayCpuMatch(level1, level2, seed, BATTLES_PER_PAIRING);
+    const int battles = BattlesPerPairing();
+    const int replayed = std::min(REPLAYED_BATTLES, battles);
+    MatchRecord match = PlayCpuMatch(level1, level2, seed, battles);
     for (const std::string& fault : match.faults) {
         ADD_FAILURE() << fault;
     }
-    ASSERT_EQ(static_cast<int>(match.battles.size()), BATTLES_PER_PAIRING);
+    ASSERT_EQ(static_cast<int>(match.battles.size()), battles);
 
-    MatchRecord replay = PlayCpuMatch(level1, level2, seed, REPLAYED_BATTLES);
+    MatchRecord replay = PlayCpuMatch(level1, level2, seed, replayed);
     EXPECT_TRUE(replay.faults.empty());
-    ASSERT_EQ(static_cast<int>(replay.battles.size()), REPLAYED_BATTLES);
-    EXPECT_EQ(Winners(replay, REPLAYED_BATTLES), Winners(match, REPLAYED_BATTLES));
-    for (int i = 0; i < REPLAYED_BATTLES; i++) {
+    ASSERT_EQ(static_cast<int>(replay.battles.size()), replayed);
+    EXPECT_EQ(Winners(replay, replayed), Winners(match, replayed));
+    for (int i = 0; i < replayed; i++) {
         EXPECT_EQ(replay.battles[i].frames, match.battles[i].frames) << "battle " << i + 1;
     }
 
@@ -179,7 +192,7 @@ TEST_P(CpuDuelSoak, EveryBattleEndsCleanlyAndReplaysFromItsSeed)
         longest = battle.frames > longest ? battle.frames : longest;
     }
     std::printf("levels %d and %d: winners %s, %d frames, longest battle %d frames\n", level1, level2,
-                Winners(match, BATTLES_PER_PAIRING).c_str(), match.frames, longest);
+                Winners(match, battles).c_str(), match.frames, longest);
 }
 
 std::string PairingName(const testing::TestParamInfo<std::tuple<int, int>>& pairing)

@@ -57,7 +57,7 @@ class Level : public testing::Test {
 
     void SetUp() override
     {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        testkit_UseDeathTestStyle();
         fs::current_path(work);
         fs::remove_all("levels");
         fs::create_directory("levels");

@@ -11,6 +11,7 @@
 
 #include "display/chargement.h"
 #include "display/display.h"
+#include "testkit.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST_F(Pictures, PngSheetKeepsItsOwnTransparency)
 
 TEST_F(Pictures, UnreadablePictureEndsTheProgramNamingIt)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testkit_UseDeathTestStyle();
     EXPECT_EXIT(LoadSurfaceIMG("gfx/nowhere/missing.png"), ::testing::ExitedWithCode(1),
                 "Dans le fichier chargement\\.c \\(fonction IMG_Load\\): Impossible de charger l'image "
                 "\"gfx/nowhere/missing\\.png\"\\. Raison: ");
