@@ -5,6 +5,9 @@
 //
 //   valgrind --tool=callgrind build/bench_frames     # instructions, the same figures on every run
 //   build/bench_frames                               # microseconds of processor time
+//   valgrind --tool=callgrind build/bench_frames --profile   # one profile of all the frames, for
+//                                                            # callgrind_annotate
+// Under callgrind the dumps go where --callgrind-out-file says; give the same path as the last argument.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +64,7 @@ Tally* tally = nullptr;
 int next_frame_is_start = 0;
 
 int under_callgrind = 0;   // set by main
+int profile_only = 0;      // --profile: no figures, callgrind keeps one profile of every frame
 char dump_base[PATH_SIZE]; // callgrind's output file; its statistics dumps are <base>.<n>
 int dump_number = 0;
 std::timespec frame_start_time;
@@ -100,6 +104,9 @@ double MicrosecondsSince(const std::timespec& start)
 // The meter starts a frame: what the bench did in between is not counted.
 void StartFrame()
 {
+    if (profile_only) {
+        return;
+    }
     if (under_callgrind) {
         CALLGRIND_ZERO_STATS;
     } else {
@@ -109,6 +116,9 @@ void StartFrame()
 
 void EndFrame()
 {
+    if (profile_only) {
+        return;
+    }
     double cost;
     if (under_callgrind) {
         CALLGRIND_DUMP_STATS;
@@ -302,12 +312,18 @@ void StartGame()
 int main(int argc, char** argv)
 {
     under_callgrind = RUNNING_ON_VALGRIND;
-    if (argc > 1) {
-        std::snprintf(dump_base, sizeof dump_base, "%s", argv[1]);
-    } else {
-        std::snprintf(dump_base, sizeof dump_base, "callgrind.out.%d", static_cast<int>(getpid()));
+    std::snprintf(dump_base, sizeof dump_base, "callgrind.out.%d", static_cast<int>(getpid()));
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--profile") == 0) {
+            profile_only = 1;
+        } else {
+            std::snprintf(dump_base, sizeof dump_base, "%s", argv[i]);
+        }
     }
     StartGame();
+    if (profile_only) {
+        CALLGRIND_ZERO_STATS; // the frames only, not the start-up
+    }
     tallies[0].name = "battle";
     tallies[1].name = "solo";
     tallies[2].name = "menu";
@@ -319,6 +335,10 @@ int main(int argc, char** argv)
     RunMenu();
     pad_script = nullptr;
     loop_frame_hook = nullptr;
+    if (profile_only) {
+        CALLGRIND_DUMP_STATS;
+        return 0;
+    }
 
     std::printf("\nFrame cost, seed %d, %u-ms frames, the screen update left out; in %s", SEED, FRAME_MS,
                 under_callgrind ? "instructions (and % of the handheld's 3.33 M a frame)\n"

@@ -3,6 +3,7 @@
 #include "cpu/cpu.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "board/flight.h"
 #include "board/matching.h"
@@ -50,31 +51,71 @@ double RandomAim()
     return LAUNCHER_MIN_ANGLE + static_cast<double>(utils_GetRandom() % CPU_RANDOM_AIM_SPAN);
 }
 
-// The cells where a bubble could touch a resting one: the cell or one of its neighbours is occupied.
-// ShotHitsGrid can only report contact there, so a simulated path tests only those cells; the grid
-// keeps still while a path is traced. Neighbourhood is symmetric, so marking around every occupied
-// cell finds them all.
+// The resting bubbles a shot whose centre is over a cell can touch: those in the cell and its six
+// neighbours (ShotHitsGrid's cells), listed by their centres. The grid keeps still while a path is
+// traced, so the lists are built once per path. Neighbourhood is symmetric, so listing every occupied
+// cell under itself and its neighbours fills them all.
+constexpr int CONTACT_CELLS = 1 + NEIGHBOUR_COUNT;
+// A contact is a centre distance below COLLISION_DISTANCE. sqrt is correctly rounded and monotonic, and
+// no double below 26² has a square root that rounds up to 26, so comparing the squared distance with
+// 26² decides exactly as comparing the distance with 26 does.
+constexpr double COLLISION_DISTANCE_SQUARED = COLLISION_DISTANCE * COLLISION_DISTANCE;
+
 struct ContactMap {
-    bool possible[GRID_COLUMNS][GRID_ROWS];
+    int count[GRID_COLUMNS][GRID_ROWS];
+    double centre_x[GRID_COLUMNS][GRID_ROWS][CONTACT_CELLS];
+    double centre_y[GRID_COLUMNS][GRID_ROWS][CONTACT_CELLS];
+    int lowest_row; // the lowest row with a list, -1 with no bubble at all
 };
+
+void ListContact(ContactMap* map, int column, int row, double x, double y)
+{
+    if (column < 0 || column >= GRID_COLUMNS || row < 0 || row >= GRID_ROWS) {
+        return;
+    }
+    int& count = map->count[column][row];
+    map->centre_x[column][row][count] = x;
+    map->centre_y[column][row][count] = y;
+    count++;
+    if (row > map->lowest_row) {
+        map->lowest_row = row;
+    }
+}
 
 void MapContacts(const PlayerField* field, ContactMap* map)
 {
-    *map = {};
+    std::memset(map->count, 0, sizeof map->count);
+    map->lowest_row = -1;
     for (int row = 0; row < GRID_ROWS; row++) {
         for (int column = 0; column < field_RowCells(field, row); column++) {
             if (!IsCellOccupied(field, column, row)) {
                 continue;
             }
-            map->possible[column][row] = true;
+            // The centre ShotHitsCell measures from.
+            const double x =
+                column * CELL_WIDTH + BUBBLE_SIZE - (CELL_WIDTH / 2) * ((row + field->row_parity + 1) % 2);
+            const double y = row * ROW_HEIGHT + BUBBLE_SIZE / 2;
+            ListContact(map, column, row, x, y);
             for (int which = 0; which < NEIGHBOUR_COUNT; which++) {
                 CellRef near = field_Neighbour(field, column, row, which);
-                if (near.column >= 0 && near.column < GRID_COLUMNS && near.row >= 0 && near.row < GRID_ROWS) {
-                    map->possible[near.column][near.row] = true;
-                }
+                ListContact(map, near.column, near.row, x, y);
             }
         }
     }
+}
+
+// ShotHitsGrid for a bubble centred at (x, y) over the cell, from the cell's list.
+bool TouchesContact(const ContactMap* map, int column, int row, double x, double y)
+{
+    const int count = map->count[column][row];
+    for (int i = 0; i < count; i++) {
+        const double a = x - map->centre_x[column][row][i];
+        const double b = y - map->centre_y[column][row][i];
+        if (a * a + b * b < COLLISION_DISTANCE_SQUARED) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void StartTurn(PlayerField* field, const CpuStrength* strength)
@@ -219,7 +260,7 @@ int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
     double a = angle;
     double sine = std::sin(a * DEG_TO_RAD);
     double cosine = std::cos(a * DEG_TO_RAD);
-    ContactMap contacts;
+    static ContactMap contacts; // 27 KB: kept off the stack; the CPU runs on the main thread only
     MapContacts(field, &contacts);
     for (int steps = 1; steps <= CPU_MAX_PATH_STEPS; steps++) {
         x = x + CPU_PATH_STEP * cosine;
@@ -243,8 +284,12 @@ int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
             cosine = std::cos(a * DEG_TO_RAD);
         }
 
-        // The cell under the bubble's centre.
+        // The cell under the bubble's centre. Below the lowest row any bubble can be touched from,
+        // the bubble flies on: most of a path is there.
         int row = static_cast<int>((y + BUBBLE_SIZE / 2) * ROW_FACTOR);
+        if (row > contacts.lowest_row && y > 0) {
+            continue;
+        }
         int odd = (field->row_parity + row) % 2;
         int column = static_cast<int>((x + BUBBLE_SIZE / 2 - (BUBBLE_SIZE / 2) * odd) * COLUMN_FACTOR);
         if (column > column_count - odd - 1) {
@@ -252,8 +297,7 @@ int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
         }
 
         // The ceiling first, then the resting bubbles around that cell.
-        if (y <= 0 || (contacts.possible[column][row] &&
-                       ShotHitsGrid(field, x + BUBBLE_SIZE / 2, y + BUBBLE_SIZE / 2, column, row))) {
+        if (y <= 0 || TouchesContact(&contacts, column, row, x + BUBBLE_SIZE / 2, y + BUBBLE_SIZE / 2)) {
             landing->column = column;
             landing->row = row;
             return steps;
