@@ -94,10 +94,45 @@ void ErasePointer(PlayerField* field, double angle)
     EraseArea(field, &rond_angle_src_rect, &rond_angle_dst_rect, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
 }
 
+void MascotPosition(const PlayerField* field, int* x, int* y)
+{
+    *x = field->field_right - MASCOT_RIGHT_GAP;
+    *y = field->field_bottom - 2 * pix_etat[0]->h + 1;
+}
+
+bool Overlaps(const SDL_Rect& a, const SDL_Rect& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Whether anything queued so far in this frame reaches the mascot: a background patch would wipe part
+// of it, a picture would stand on it where a redrawn mascot covers it. Compared on the screen, after
+// halving, where a rectangle may reach one pixel further than its logical size suggests.
+bool MascotCovered(const PlayerField* field)
+{
+    int x = 0;
+    int y = 0;
+    MascotPosition(field, &x, &y);
+    const SDL_Rect mascot =
+        display_HalveRect({static_cast<Sint16>(x), static_cast<Sint16>(y), MASCOT_SIZE, MASCOT_SIZE});
+    for (int i = 0; i < back_fill_count; i++) {
+        if (Overlaps(display_HalveRect(back_fill_queue[i].dst), mascot)) {
+            return true;
+        }
+    }
+    for (int i = 0; i < fill_count; i++) {
+        if (Overlaps(display_HalveRect(fill_queue[i].dst), mascot)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void DrawMascot(PlayerField* field)
 {
-    int x = field->field_right - MASCOT_RIGHT_GAP;
-    int y = field->field_bottom - 2 * pix_etat[0]->h + 1;
+    int x = 0;
+    int y = 0;
+    MascotPosition(field, &x, &y);
     EraseArea(field, &pix_patch_src_rect, &pix_patch_dst_rect, x, y, MASCOT_SIZE, MASCOT_SIZE);
     field->pix_dirty = 0;
     pix_src_rect.x = static_cast<Sint16>(MASCOT_SIZE * field->pix_frame);
@@ -192,8 +227,9 @@ void DrawFieldNormal(PlayerField* field)
     ErasePopEffects(field);
     EraseFallEffects(field);
 
-    // 7: the mascot.
-    if (EffectsRunning(field) || field->shot_flying == 1 || aim_guide_on == 1 || field->pix_dirty != 0) {
+    // 7: the mascot, when its picture changed or something of this frame reaches it (a mascot drawn
+    // again over an unchanged screen would change nothing, at the cost of a blended 75 × 75 picture).
+    if (field->pix_dirty != 0 || MascotCovered(field)) {
         DrawMascot(field);
     }
 
@@ -406,27 +442,35 @@ void DrawAimGuide()
     }
 
     // (px, py) is the top-left of a bubble travelling along the launcher's direction.
+    // The direction changes only at a wall, so its sine and cosine are taken once per stretch: the same
+    // values as taken at every step.
     double a = field->angle;
-    double px = (field_width / 2 - BUBBLE_SIZE / 2) + std::cos(a * DEG_TO_RAD) * AIM_GUIDE_START;
-    double py = (LOADED_SHOT_Y - field->field_top) + std::sin(a * DEG_TO_RAD) * (-AIM_GUIDE_START);
+    double sine = std::sin(a * DEG_TO_RAD);
+    double cosine = std::cos(a * DEG_TO_RAD);
+    double px = (field_width / 2 - BUBBLE_SIZE / 2) + cosine * AIM_GUIDE_START;
+    double py = (LOADED_SHOT_Y - field->field_top) + sine * (-AIM_GUIDE_START);
     int n = 0;
     int hit = 0;
     while (py > 0 && hit == 0) {
-        px += std::cos(a * DEG_TO_RAD) * AIM_GUIDE_STEP;
-        py += std::sin(a * DEG_TO_RAD) * (-AIM_GUIDE_STEP);
+        px += cosine * AIM_GUIDE_STEP;
+        py += sine * (-AIM_GUIDE_STEP);
 
         // At a wall the point goes back along the path to where it touched the wall, then mirrors.
         if (px < 0) {
             double e = px;
             px = 0;
-            py += std::sin(a * DEG_TO_RAD) * (e / std::cos(a * DEG_TO_RAD));
+            py += sine * (e / cosine);
             a = MIRROR_ANGLE - a;
+            sine = std::sin(a * DEG_TO_RAD);
+            cosine = std::cos(a * DEG_TO_RAD);
         }
         if (px + BUBBLE_SIZE > field_width) {
             double e = px + BUBBLE_SIZE - field_width;
             px = field_width - BUBBLE_SIZE;
-            py += std::sin(a * DEG_TO_RAD) * (e / std::cos(a * DEG_TO_RAD));
+            py += sine * (e / cosine);
             a = MIRROR_ANGLE - a;
+            sine = std::sin(a * DEG_TO_RAD);
+            cosine = std::cos(a * DEG_TO_RAD);
         }
 
         int row = static_cast<int>((py + 16) * ROW_FACTOR);

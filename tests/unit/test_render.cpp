@@ -424,7 +424,7 @@ TEST_F(RenderTest, RunningEffectsRedrawTheStaticPartsTheyMayCross)
     EXPECT_TRUE(At(Fills(bubble_sheets[4])[0].dst, LEFT + 10, 430));
     ASSERT_EQ(Fills(bubble_sheets[7]).size(), 1u);
     EXPECT_TRUE(At(Fills(bubble_sheets[7])[0].dst, LEFT + 128 - 16, 392));
-    EXPECT_EQ(Fills(pix_etat[0]).size(), 1u);
+    EXPECT_TRUE(Fills(pix_etat[0]).empty()) << "the mascot is redrawn only when something reaches it";
     EXPECT_TRUE(Fills(offset_court).empty()) << "the ceiling band is redrawn only while pops run";
 
     // A pending volley keeps its own bubble in the launcher: only the waiting bubble is redrawn.
@@ -466,10 +466,34 @@ TEST_F(RenderTest, MascotIsDrawnWhenDirtyAndThenLeftAlone)
     DrawPlayerField(p1);
     EXPECT_EQ(fill_count, 0);
 
-    aim_guide_on = 1; // the guide may cross it: redrawn every frame
+    // The aim guide and a falling bubble away from it leave it alone too...
+    aim_guide_on = 1;
+    p1->fall_effect_count = 1;
+    p1->fall_effects[0] = {};
+    p1->fall_effects[0].x = p1->fall_effects[0].prev_x = LEFT;
+    p1->fall_effects[0].y = 300;
+    p1->fall_effects[0].prev_y = 290;
     testkit_ClearQueues();
     DrawPlayerField(p1);
-    EXPECT_EQ(Fills(pix_etat[2]).size(), 1u);
+    EXPECT_TRUE(Fills(pix_etat[2]).empty());
+
+    // ... but a bubble patched away over it, even by one screen pixel, has it drawn again, over
+    // whatever of the frame was queued before it. Screen pixels decide: x is even, so a patch from
+    // x - 30 reaches the mascot's first column, one from x - 31 ends just beside it.
+    ASSERT_EQ(x % 2, 0);
+    const struct {
+        int prev_x;
+        bool redrawn;
+    } cases[] = {{x + 20, true}, {x - 30, true}, {x - 31, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prev_x);
+        p1->fall_effects[0].prev_x = c.prev_x;
+        p1->fall_effects[0].prev_y = y + 10;
+        p1->fall_effects[0].y = y + 20;
+        testkit_ClearQueues();
+        DrawPlayerField(p1);
+        EXPECT_EQ(Fills(pix_etat[2]).size(), c.redrawn ? 1u : 0u);
+    }
 }
 
 TEST_F(RenderTest, PenaltyColumnShowsBigIconsForSevensThenSmallOnes)
