@@ -104,6 +104,39 @@ void MapContacts(const PlayerField* field, ContactMap* map)
     }
 }
 
+// The lists depend on the grid, its row parity and the row length only, which keep still through a
+// sweep of hundreds of paths: each side's lists are kept with the grid they were made from and made
+// again when that changed. Two slots, one per field of a CPU-against-CPU match.
+struct ContactCache {
+    bool filled;
+    int grid[GRID_COLUMNS][GRID_ROWS];
+    int row_parity;
+    int columns;
+    ContactMap map; // 27 KB a slot: static storage, the CPU runs on the main thread only
+};
+
+constexpr int CONTACT_CACHE_SLOTS = 2;
+ContactCache contact_caches[CONTACT_CACHE_SLOTS];
+int contact_cache_next = 0; // the slot a new grid replaces
+
+const ContactMap* ContactsOf(const PlayerField* field)
+{
+    for (ContactCache& cache : contact_caches) {
+        if (cache.filled && cache.row_parity == field->row_parity && cache.columns == column_count &&
+            std::memcmp(cache.grid, field->grid, sizeof cache.grid) == 0) {
+            return &cache.map;
+        }
+    }
+    ContactCache& cache = contact_caches[contact_cache_next];
+    contact_cache_next = (contact_cache_next + 1) % CONTACT_CACHE_SLOTS;
+    cache.filled = true;
+    std::memcpy(cache.grid, field->grid, sizeof cache.grid);
+    cache.row_parity = field->row_parity;
+    cache.columns = column_count;
+    MapContacts(field, &cache.map);
+    return &cache.map;
+}
+
 // ShotHitsGrid for a bubble centred at (x, y) over the cell, from the cell's list.
 bool TouchesContact(const ContactMap* map, int column, int row, double x, double y)
 {
@@ -204,8 +237,7 @@ void AimAndFire(PlayerField* field)
         return;
     }
     // With nothing worth aiming at, wander about until the bubble has been loaded long enough.
-    if (field->cpu_best_height == CPU_NOTHING_ACCEPTED &&
-        now - field->reload_ticks <= CPU_WANDER_MS) {
+    if (field->cpu_best_height == CPU_NOTHING_ACCEPTED && now - field->reload_ticks <= CPU_WANDER_MS) {
         field->cpu_aim = RandomAim();
         return;
     }
@@ -260,8 +292,7 @@ int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
     double a = angle;
     double sine = std::sin(a * DEG_TO_RAD);
     double cosine = std::cos(a * DEG_TO_RAD);
-    static ContactMap contacts; // 27 KB: kept off the stack; the CPU runs on the main thread only
-    MapContacts(field, &contacts);
+    const ContactMap& contacts = *ContactsOf(field);
     for (int steps = 1; steps <= CPU_MAX_PATH_STEPS; steps++) {
         x = x + CPU_PATH_STEP * cosine;
         y = y - CPU_PATH_STEP * sine;

@@ -1,5 +1,6 @@
 // The CPU's path search against the tracer it replaced, kept here as the reference: on thousands of
-// random grids, fields and angles both give the same landing cell after the same number of steps.
+// random grids, fields and angles, and grids changed between two paths, both give the same landing
+// cell after the same number of steps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,6 +156,23 @@ TEST(CpuPath, SameLandingAfterTheSameStepsAsTheReferenceOnRandomFields)
             ASSERT_EQ(found.column, expected.column) << "grid " << grid << ", angle " << angle;
             ASSERT_EQ(found.row, expected.row) << "grid " << grid << ", angle " << angle;
             (expected.row == 0 ? ceiling_landings : bubble_landings)++;
+
+            // The searcher keeps what it learnt of a grid between paths: one changed cell, or a
+            // changed row parity, must show in the very next path.
+            if (k == ANGLES_PER_GRID - 1) {
+                if (random() % 2 == 0) {
+                    field->row_parity = 1 - field->row_parity;
+                } else {
+                    const int column = static_cast<int>(random() % GRID_COLUMNS);
+                    const int row = static_cast<int>(random() % GRID_ROWS);
+                    field->grid[column][row] =
+                        field->grid[column][row] == CELL_EMPTY ? COLOUR_BLUE : CELL_EMPTY;
+                }
+                ASSERT_EQ(cpu_TracePath(field, angle, &found), ReferenceTracePath(field, angle, &expected))
+                    << "grid " << grid << " changed";
+                ASSERT_EQ(found.column, expected.column) << "grid " << grid << " changed";
+                ASSERT_EQ(found.row, expected.row) << "grid " << grid << " changed";
+            }
         }
     }
     // Both ends of a path were met often.
