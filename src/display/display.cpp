@@ -1,8 +1,10 @@
 // Video set-up, the half-scale blit, the two per-frame blit queues and the shared rectangle templates.
 #include "display/display.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "display/chargement.h"
 #include "display/text.h"
@@ -12,9 +14,33 @@ constexpr const char* WINDOW_CAPTION = "Zorbix 0.9.1";
 // sdl12-compat's switch that ties the screen update to the display's refresh (on a desktop the update
 // otherwise tears); a value the user has set in the environment wins.
 constexpr const char* VSYNC_VARIABLE = "SDL12COMPAT_SYNC_TO_VBLANK";
+// sdl12-compat scales the 320×240 screen up to the window linearly, which blurs every pixel; nearest
+// keeps them crisp. A method the user has chosen wins.
+constexpr const char* SCALE_METHOD_VARIABLE = "SDL12COMPAT_SCALE_METHOD";
+// sdl12-compat opens a window this many times the screen's size; set to the window scale chosen here
+// unless the user has chosen one.
+constexpr const char* WINDOW_SCALING_VARIABLE = "SDL12COMPAT_WINDOW_SCALING";
+// Set (to 1, or to a scale of 2 or more) to start in a window rather than full screen.
+constexpr const char* WINDOW_VARIABLE = "ZORBIX_WINDOW";
+// Room left on the desktop around a window for its title bar and the desktop's panels.
+constexpr int WINDOW_FRAME_ALLOWANCE = 64;
+// sdl12-compat reports version 1.2.50 and up; the SDL 1.2 of the handheld draws the screen unscaled.
+constexpr int COMPAT_FIRST_PATCH = 50;
 
 SDL_Surface* GP2Xscreen = nullptr;
 SDL_Joystick* pad_joystick = nullptr;
+
+int display_fullscreen = 1;
+int display_window_scale = 1;
+int display_desktop_width = SCREEN_WIDTH;
+int display_desktop_height = SCREEN_HEIGHT;
+int display_scaled_window = 0;
+
+// A copy of the screen taken before a change of video mode, which may give the screen new pixels:
+// the game draws incrementally and must find its picture whole afterwards.
+static SDL_Surface* screen_copy = nullptr;
+// The window's scale as sdl12-compat reads it (the user may have set a fractional one).
+static float window_scaling = 1.0F;
 
 FillRecord fill_queue[FILL_QUEUE_SIZE];
 int fill_count = 0;
@@ -52,10 +78,53 @@ FillRecord battle_offset_record;
 
 // ---- Video set-up ----
 
+int display_LargestWindowScale(int desktop_width, int desktop_height)
+{
+    int scale_x = desktop_width / SCREEN_WIDTH;
+    int scale_y = (desktop_height - WINDOW_FRAME_ALLOWANCE) / SCREEN_HEIGHT;
+    int scale = scale_x < scale_y ? scale_x : scale_y;
+    return scale < 1 ? 1 : scale;
+}
+
+// What ZORBIX_WINDOW asks for: full screen when unset, empty or 0; a window of that scale (at most
+// `largest`) when a number of 2 or more; any other value, 1 included, a window of the largest scale.
+static void ReadWindowVariable(int largest)
+{
+    const char* value = std::getenv(WINDOW_VARIABLE);
+    if (value == nullptr || value[0] == '\0' || std::strcmp(value, "0") == 0) {
+        display_fullscreen = 1;
+        display_window_scale = largest;
+        return;
+    }
+    char* end = nullptr;
+    long scale = std::strtol(value, &end, 10);
+    display_fullscreen = 0;
+    display_window_scale =
+        (*end == '\0' && scale >= 2 && scale <= largest) ? static_cast<int>(scale) : largest;
+}
+
+// Where the window manager is: on sdl12-compat the screen is drawn scaled into a window of the desktop
+// (full screen) or of the chosen scale, while the SDL 1.2 of the handheld, and the dummy and offscreen
+// drivers of the tests, have no scaled window.
+static int ScreenIsScaled()
+{
+    const SDL_version* version = SDL_Linked_Version();
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    return version->major == 1 && version->minor == 2 && version->patch >= COMPAT_FIRST_PATCH &&
+           std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+static SDL_Surface* SetMode(int fullscreen)
+{
+    return SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, fullscreen ? SDL_FULLSCREEN : 0);
+}
+
 // Called once by frame_StartUp before anything else; every failure here ends the program.
 SDL_Surface* display_InitSDL()
 {
     setenv(VSYNC_VARIABLE, "1", 0);
+    setenv(SCALE_METHOD_VARIABLE, "nearest", 0);
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         frame_Fatal("Dans le fichier display.c (fonction SDL_Init()): Impossible d'initialiser le mode "
@@ -69,10 +138,39 @@ SDL_Surface* display_InitSDL()
     std::atexit(SDL_Quit);
     std::atexit(MyAtExit);
 
+    // Before the first video mode, the current mode is the desktop's.
+    const SDL_VideoInfo* desktop = SDL_GetVideoInfo();
+    if (desktop != nullptr && desktop->current_w > 0 && desktop->current_h > 0) {
+        display_desktop_width = desktop->current_w;
+        display_desktop_height = desktop->current_h;
+    }
+    ReadWindowVariable(display_LargestWindowScale(display_desktop_width, display_desktop_height));
+    char scaling[16];
+    std::snprintf(scaling, sizeof scaling, "%d", display_window_scale);
+    setenv(WINDOW_SCALING_VARIABLE, scaling, 0);
+    window_scaling = static_cast<float>(std::atof(std::getenv(WINDOW_SCALING_VARIABLE)));
+    if (window_scaling < 1.0F) {
+        window_scaling = 1.0F;
+    }
+    display_window_scale = static_cast<int>(window_scaling);
+
+    // The window is opened first and made full screen after: sdl12-compat keeps the window's size for
+    // the way back, so that Alt+Enter later gives the scaled window, centred, with the same pixels.
     std::puts("Calling GP2Xscreen=SDL_SetVideoMode()");
-    GP2Xscreen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, SDL_FULLSCREEN);
+    GP2Xscreen = SetMode(0);
+    if (GP2Xscreen != nullptr && display_fullscreen && SDL_WM_ToggleFullScreen(GP2Xscreen) == 0) {
+        GP2Xscreen = SetMode(1);
+    }
     if (GP2Xscreen == nullptr) {
         frame_Fatal("display.c SDL_SetVideoMode() failed. Reason: %s\n", SDL_GetError());
+    }
+    display_scaled_window = ScreenIsScaled();
+    screen_copy =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, GP2Xscreen->format->BitsPerPixel,
+                             GP2Xscreen->format->Rmask, GP2Xscreen->format->Gmask, GP2Xscreen->format->Bmask,
+                             GP2Xscreen->format->Amask);
+    if (screen_copy == nullptr) {
+        frame_Fatal("display.c SDL_CreateRGBSurface() failed. Reason: %s\n", SDL_GetError());
     }
     std::puts("screen and GP2Xscreen all set up\nCalling SDL_WM_SetCaption");
     SDL_WM_SetCaption(WINDOW_CAPTION, WINDOW_CAPTION);
@@ -80,6 +178,72 @@ SDL_Surface* display_InitSDL()
     SDL_EnableUNICODE(1);
     std::puts("returing from display_InitSDL");
     return GP2Xscreen;
+}
+
+void display_ToggleFullScreen()
+{
+    int fullscreen = !display_fullscreen;
+    SDL_BlitSurface(GP2Xscreen, nullptr, screen_copy, nullptr);
+    if (SDL_WM_ToggleFullScreen(GP2Xscreen) == 0) {
+        SDL_Surface* screen = SetMode(fullscreen);
+        if (screen == nullptr) {
+            // The old mode stays, when it can be had back.
+            screen = SetMode(display_fullscreen);
+            fullscreen = display_fullscreen;
+        }
+        if (screen == nullptr) {
+            frame_Fatal("display.c SDL_SetVideoMode() failed. Reason: %s\n", SDL_GetError());
+        }
+        GP2Xscreen = screen;
+        SDL_BlitSurface(screen_copy, nullptr, GP2Xscreen, nullptr);
+    }
+    display_fullscreen = fullscreen;
+    SDL_UpdateRect(GP2Xscreen, 0, 0, 0, 0);
+}
+
+DisplayPlacement display_PlaceScreen(int window_width, int window_height)
+{
+    // The same arithmetic as SDL 2's logical size, which sdl12-compat uses: the largest scale that
+    // fits, in single precision, and the picture centred along the other axis.
+    DisplayPlacement placement = {1.0F, 0, 0};
+    if (window_width <= 0 || window_height <= 0) {
+        return placement;
+    }
+    float scale_x = static_cast<float>(window_width) / SCREEN_WIDTH;
+    float scale_y = static_cast<float>(window_height) / SCREEN_HEIGHT;
+    if (scale_x <= scale_y) {
+        placement.scale = scale_x;
+        placement.top = (window_height - static_cast<int>(SCREEN_HEIGHT * scale_x)) / 2;
+    } else {
+        placement.scale = scale_y;
+        placement.left = (window_width - static_cast<int>(SCREEN_WIDTH * scale_y)) / 2;
+    }
+    return placement;
+}
+
+// The window pixels that SDL reads back as screen pixel `pixel` (window / scale, truncated) run from
+// ceil(pixel × scale) to ceil((pixel + 1) × scale) − 1; the middle one is the safest aim.
+static int MiddleOfPixel(int pixel, float scale)
+{
+    int first = static_cast<int>(std::ceil(static_cast<float>(pixel) * scale));
+    int last = static_cast<int>(std::ceil(static_cast<float>(pixel + 1) * scale)) - 1;
+    return last > first ? (first + last) / 2 : first;
+}
+
+void display_ScreenToWindow(int x, int y, int* window_x, int* window_y)
+{
+    if (!display_scaled_window) {
+        *window_x = x;
+        *window_y = y;
+        return;
+    }
+    int width = display_fullscreen ? display_desktop_width
+                                   : static_cast<int>(static_cast<float>(SCREEN_WIDTH) * window_scaling);
+    int height = display_fullscreen ? display_desktop_height
+                                    : static_cast<int>(static_cast<float>(SCREEN_HEIGHT) * window_scaling);
+    DisplayPlacement placement = display_PlaceScreen(width, height);
+    *window_x = placement.left + MiddleOfPixel(x, placement.scale);
+    *window_y = placement.top + MiddleOfPixel(y, placement.scale);
 }
 
 // ---- Half-scale blit ----

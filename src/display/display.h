@@ -33,7 +33,35 @@ extern int fill_dropped_count;
 // Test seam: 0 skips the SDL_UpdateRect of display_UpdateScreen (long headless soak runs).
 extern int display_present;
 
+// How the screen is shown on a desktop: full screen, scaled to fit and centred, or in a window of an
+// integer scale. display_scaled_window is 1 when the screen is drawn scaled into a desktop window
+// (sdl12-compat), 0 on the handheld and under the tests' dummy driver.
+extern int display_fullscreen;
+extern int display_window_scale;
+extern int display_desktop_width, display_desktop_height;
+extern int display_scaled_window;
+
+// Opens SDL, the pad and the screen: full screen, or in a window when ZORBIX_WINDOW asks for one.
 SDL_Surface* display_InitSDL();
+
+// Switches between full screen and the window, keeping the picture on the screen; called by the
+// input layer on Alt+Enter or F11.
+void display_ToggleFullScreen();
+
+// The largest integer scale at which the screen fits in a window on a desktop of this size, 1 at least.
+int display_LargestWindowScale(int desktop_width, int desktop_height);
+
+// Where the screen lies in a window of the given size: its scale and the black bars above or beside it.
+struct DisplayPlacement {
+    float scale;
+    int left;
+    int top;
+};
+DisplayPlacement display_PlaceScreen(int window_width, int window_height);
+
+// The window pixel at the middle of a screen pixel: sdl12-compat's mouse warps take window pixels,
+// while the mouse position it reports is in screen pixels.
+void display_ScreenToWindow(int x, int y, int* window_x, int* window_y);
 // The real-screen rectangle of a logical one: x/2 and y/2 truncated toward zero, w/2 and h/2 floored.
 SDL_Rect display_HalveRect(const SDL_Rect& rect);
 

@@ -21,10 +21,77 @@ static const KeyButton KEY_BUTTONS[] = {
 // fall between two reads: a click counts as held for the next three reads of the fire state.
 constexpr int CLICK_HELD_READS = 3;
 
+// The X server reports a warp back as a mouse motion some time later, while the pointer may have
+// moved on: a position the mouse was warped to within this time is an echo of the program's own warp.
+constexpr Uint32 WARP_ECHO_MS = 250;
+constexpr int WARP_HISTORY_SIZE = 16; // the oldest entry is overwritten
+// After a switch between full screen and window the mouse reads from a new place until the warp that
+// puts it back under the pointer has come through.
+constexpr Uint32 TOGGLE_SETTLE_MS = 300;
+
+struct WarpRecord {
+    int x;
+    int y;
+    Uint32 time;
+};
+
 static int mouse_seen = 0; // the first reading only records where the mouse is
 static int click_reads_left = 0;
 static int mouse_last_x = 0;
 static int mouse_last_y = 0;
+static WarpRecord warp_history[WARP_HISTORY_SIZE];
+static int warp_next = 0;    // where the next warp is recorded
+static int warp_kept = 0;    // records in the history
+static int mouse_placed = 0; // 1 while the mouse stands where the user put it, unwarped since
+static int mouse_placed_x = 0;
+static int mouse_placed_y = 0;
+static Uint32 settle_start = 0;
+static int settling = 0;
+
+static int IsWarpEcho(int x, int y)
+{
+    Uint32 now = SDL_GetTicks();
+    for (int i = 0; i < warp_kept; i++) {
+        const WarpRecord& warp = warp_history[i];
+        if (warp.x == x && warp.y == y && now - warp.time <= WARP_ECHO_MS) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+static void Warp(int x, int y)
+{
+    int window_x = 0;
+    int window_y = 0;
+    display_ScreenToWindow(x, y, &window_x, &window_y);
+    SDL_WarpMouse(static_cast<Uint16>(window_x), static_cast<Uint16>(window_y));
+    warp_history[warp_next] = {x, y, SDL_GetTicks()};
+    warp_next = (warp_next + 1) % WARP_HISTORY_SIZE;
+    if (warp_kept < WARP_HISTORY_SIZE) {
+        warp_kept++;
+    }
+    mouse_placed = 0;
+}
+
+// Alt+Enter or F11: full screen or window. The mouse is put back under the pointer, where it was last
+// read, in its new place on the desktop.
+static void ToggleWindow()
+{
+    display_ToggleFullScreen();
+    if (mouse_seen) {
+        Warp(mouse_last_x, mouse_last_y);
+    }
+    settle_start = SDL_GetTicks();
+    settling = 1;
+}
+
+static int IsToggleKey(const SDL_KeyboardEvent& key)
+{
+    return key.keysym.sym == SDLK_F11 ||
+           ((key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) &&
+            (key.keysym.mod & KMOD_ALT) != 0);
+}
 
 static void ReadJoystick(Uint8 buttons[PAD_BUTTON_COUNT])
 {
@@ -67,6 +134,9 @@ static void TakeEvents()
         if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
             click_reads_left = CLICK_HELD_READS;
         }
+        if (event.type == SDL_KEYDOWN && IsToggleKey(event.key)) {
+            ToggleWindow();
+        }
     }
 }
 
@@ -83,11 +153,19 @@ int padread_MouseMoved(int warped_x, int warped_y, int* x, int* y)
     int mouse_x = 0;
     int mouse_y = 0;
     SDL_GetMouseState(&mouse_x, &mouse_y);
-    int moved = mouse_seen && (mouse_x != mouse_last_x || mouse_y != mouse_last_y) &&
-                (mouse_x != warped_x || mouse_y != warped_y);
+    if (settling && SDL_GetTicks() - settle_start > TOGGLE_SETTLE_MS) {
+        settling = 0;
+    }
+    int moved = mouse_seen && !settling && (mouse_x != mouse_last_x || mouse_y != mouse_last_y) &&
+                (mouse_x != warped_x || mouse_y != warped_y) && !IsWarpEcho(mouse_x, mouse_y);
     mouse_seen = 1;
     mouse_last_x = mouse_x;
     mouse_last_y = mouse_y;
+    if (moved) {
+        mouse_placed = 1;
+        mouse_placed_x = mouse_x;
+        mouse_placed_y = mouse_y;
+    }
     *x = mouse_x;
     *y = mouse_y;
     return moved;
@@ -127,5 +205,10 @@ void padread_ReadTypingKeys(Uint8* key_state)
 
 void padread_WarpMouse(int x, int y)
 {
-    SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+    // Where the user has just put the mouse the pointer follows: warping it to the middle of its pixel
+    // would only nudge it.
+    if (mouse_placed && x == mouse_placed_x && y == mouse_placed_y) {
+        return;
+    }
+    Warp(x, y);
 }

@@ -8,11 +8,12 @@
 // Sets each pad button that joystick 0 (when present) or its keyboard key holds down: arrows are the
 // stick's directions, Escape is START, L R A B are the shoulder and face buttons, and Space is player
 // 1's fire (L in the two-players-on-one-pad mode, B otherwise). The caller clears the array first.
+// Alt+Enter and F11 switch between full screen and window here.
 void padread_ReadButtons(Uint8 buttons[PAD_BUTTON_COUNT]);
 
 // 1 when the system mouse has been moved by the user since the last call, with its position in
-// real-screen pixels; a position equal to the last warp (warped_x, warped_y; −1 when none) is the
-// program's own doing and does not count.
+// real-screen pixels; a position equal to the last warp (warped_x, warped_y; −1 when none), or to any
+// warp of the last quarter of a second, is the program's own doing and does not count.
 int padread_MouseMoved(int warped_x, int warped_y, int* x, int* y);
 
 // 1 while the left mouse button is down, and for the next three reads after any left click, however
@@ -24,5 +25,6 @@ int padread_MouseFire();
 // the handheld no such key is ever down.
 void padread_ReadTypingKeys(Uint8* key_state);
 
-// Moves the visible mouse cursor to a real-screen pixel.
+// Moves the visible mouse cursor to a real-screen pixel, wherever the window shows it and at whatever
+// scale.
 void padread_WarpMouse(int x, int y);

@@ -5,6 +5,7 @@
 E2E_GAME=""        # absolute path of the zorbix binary
 E2E_TMP=""         # scratch directory, removed at exit
 E2E_XVFB_PID=""
+E2E_WM_PID=""      # openbox, on screens larger than the game's
 E2E_GAME_PID=""
 E2E_OUT=""         # the game's standard output and standard error
 E2E_ERR=""
@@ -31,6 +32,10 @@ e2e_cleanup()
         sleep 0.5
         kill -9 "$E2E_GAME_PID" 2>/dev/null
     fi
+    if [ -n "$E2E_WM_PID" ]; then
+        kill "$E2E_WM_PID" 2>/dev/null
+        wait "$E2E_WM_PID" 2>/dev/null
+    fi
     if [ -n "$E2E_XVFB_PID" ]; then
         kill "$E2E_XVFB_PID" 2>/dev/null
         wait "$E2E_XVFB_PID" 2>/dev/null
@@ -55,14 +60,16 @@ e2e_init()
     trap 'exit 1' INT TERM
 }
 
-# Starts Xvfb on a free display (it picks the number itself and reports it once it accepts clients).
-# The screen is exactly the game's 320 × 240: without a window manager nothing resizes the full-screen
-# window, and on a larger screen SDL would draw the picture scaled for the whole screen while the
-# 320 × 240 window shows only a corner of it.
+# e2e_start_xvfb [WIDTH HEIGHT]: starts Xvfb on a free display (it picks the number itself and reports
+# it once it accepts clients). By default the screen is exactly the game's 320 × 240, with no window
+# manager: nothing would resize a full-screen window, so on a larger screen without one the window
+# would show only a corner of the scaled picture. Given a size, the screen is that large and openbox
+# runs on it, as on a player's desktop.
 e2e_start_xvfb()
 {
+    local width="${1:-320}" height="${2:-240}"
     local display_file="$E2E_TMP/display"
-    Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3>"$display_file" 2>"$E2E_TMP/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$display_file" 2>"$E2E_TMP/xvfb.log" &
     E2E_XVFB_PID=$!
     local tries=0
     while [ ! -s "$display_file" ]; do
@@ -73,6 +80,21 @@ e2e_start_xvfb()
     done
     export DISPLAY=":$(tr -d '\n' <"$display_file")"
     export SDL_VIDEODRIVER=x11
+    E2E_SCREEN_W=$width
+    E2E_SCREEN_H=$height
+    E2E_WIN_X=0 E2E_WIN_Y=0 E2E_WIN_W=320 E2E_WIN_H=240
+    if [ $# -ge 2 ]; then
+        command -v openbox >/dev/null || e2e_fail "missing tool: openbox"
+        openbox >"$E2E_TMP/openbox.log" 2>&1 &
+        E2E_WM_PID=$!
+        # openbox announces itself on the root window once it manages the screen.
+        tries=0
+        until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+            tries=$((tries + 1))
+            [ "$tries" -le 100 ] || e2e_fail "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
+            sleep 0.1
+        done
+    fi
 }
 
 # e2e_start_game DIRECTORY [ARGUMENTS…]: starts the game from DIRECTORY (where it finds gfx/ and levels/).
@@ -161,16 +183,65 @@ e2e_lines_in_order()
 
 # ---- Driving the menu pointer and comparing screenshots ----
 
-# The screen of e2e_start_xvfb is exactly the game's 320 × 240, so window and screen coordinates are the
-# same, and the mouse position is the menu pointer halved.
+# Positions are in game pixels (0–319, 0–239): on a larger screen the game's window shows them scaled
+# and centred, as e2e_find_window measured it last; on the bare 320 × 240 screen they are the screen's.
 
-# Sets E2E_MOUSE_X and E2E_MOUSE_Y to where the mouse cursor is: the menu warps it to the pointer.
+# e2e_find_window: measures where the game's window lies on the screen (E2E_WIN_X, E2E_WIN_Y, E2E_WIN_W,
+# E2E_WIN_H), to be called again after a switch between full screen and window.
+e2e_find_window()
+{
+    local info tries=0
+    until info=$(xwininfo -name "Zorbix 0.9.1" 2>/dev/null); do
+        tries=$((tries + 1))
+        [ "$tries" -le 50 ] || e2e_fail "no game window on the screen"
+        sleep 0.1
+    done
+    E2E_WIN_X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    E2E_WIN_Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    E2E_WIN_W=$(awk '/Width:/ {print $2}' <<<"$info")
+    E2E_WIN_H=$(awk '/Height:/ {print $2}' <<<"$info")
+}
+
+# The picture inside the window: the largest scale that fits, centred, as SDL draws it (single precision
+# floats, which the awk doubles reproduce for these sizes). Prints "scale left top width height".
+e2e_viewport()
+{
+    awk -v w="$E2E_WIN_W" -v h="$E2E_WIN_H" -v x="$E2E_WIN_X" -v y="$E2E_WIN_Y" 'BEGIN {
+        sx = w / 320; sy = h / 240
+        if (sx <= sy) { s = sx; vw = w; vh = int(240 * s); left = 0; top = int((h - vh) / 2) }
+        else { s = sy; vh = h; vw = int(320 * s); top = 0; left = int((w - vw) / 2) }
+        printf "%s %d %d %d %d\n", s, x + left, y + top, vw, vh }'
+}
+
+# e2e_to_screen X Y: sets E2E_SCREEN_X and E2E_SCREEN_Y to the screen pixel in the middle of game pixel
+# (X, Y).
+e2e_to_screen()
+{
+    read -r E2E_SCREEN_X E2E_SCREEN_Y < <(e2e_viewport | awk -v gx="$1" -v gy="$2" '{
+        printf "%d %d\n", $2 + int((gx + 0.5) * $1), $3 + int((gy + 0.5) * $1) }')
+}
+
+# Sets E2E_MOUSE_X and E2E_MOUSE_Y to the game pixel under the mouse cursor (the menu warps it to the
+# pointer), and E2E_MOUSE_SCREEN_X, E2E_MOUSE_SCREEN_Y to the cursor's screen pixel.
 e2e_read_mouse()
 {
     local X Y SCREEN WINDOW
     eval "$(xdotool getmouselocation --shell)"
-    E2E_MOUSE_X=$X
-    E2E_MOUSE_Y=$Y
+    E2E_MOUSE_SCREEN_X=$X
+    E2E_MOUSE_SCREEN_Y=$Y
+    read -r E2E_MOUSE_X E2E_MOUSE_Y < <(e2e_viewport | awk -v mx="$X" -v my="$Y" '{
+        printf "%d %d\n", int((mx - $2) / $1), int((my - $3) / $1) }')
+}
+
+# e2e_game_screenshot FILE: the game's picture alone, brought back to 320 × 240 by taking one screen
+# pixel in the middle of every game pixel, so that the game-pixel areas of the tests apply at any scale.
+e2e_game_screenshot()
+{
+    local whole="$E2E_TMP/whole.png" s left top width height
+    e2e_screenshot "$whole"
+    read -r s left top width height < <(e2e_viewport)
+    convert "$whole" -crop "${width}x${height}+${left}+${top}" +repage -sample "320x240!" \
+        "$1" || e2e_fail "screenshot failed"
 }
 
 E2E_PASS_MS=12  # estimated length of one menu pass, corrected by every hold of e2e_pointer_to

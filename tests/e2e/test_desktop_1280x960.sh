@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# The menu, a level and the switch between full screen and window on a 1280 × 960 desktop.
+# Set E2E_SHOTS to a directory to keep the screenshots.
+set -u
+. "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+. "$(dirname "$0")/desktop.sh" 1280 960
