@@ -256,14 +256,26 @@ def tile(lit, surround):
     return Image.alpha_composite(img, layer)
 
 
-def surround_of(menu):
-    """The menu's water behind the buttons, averaged across the screen row by row: the rounded
-    corners of every button then blend with the menu wherever it stands."""
-    band = menu.convert("RGB").crop((20, 82, 300, 82 + SIZE))
-    return band.resize((1, SIZE), Image.Resampling.BOX).resize((SIZE, SIZE), Image.Resampling.NEAREST)
+# Where each button stands on its menu page, in screen pixels (the menu's logical position halved and
+# truncated, as the game draws it). A JPEG button cannot be transparent, so each one carries the piece
+# of the menu's water that lies behind it: its rounded corners and glow then meet the page seamlessly.
+POSITIONS = {
+    "1joueur": (75, 82), "multi": (170, 82),
+    "seul": (25, 82), "vs_cpu": (122, 82), "cpu_vs_cpu": (220, 82),
+    "local": (75, 82), "lan_net": (170, 82),
+    "vs_cpu_easy": (25, 82), "vs_cpu_medium": (122, 82), "vs_cpu_crazy": (220, 82),
+    "join": (75, 82), "host": (170, 82),
+    "connect": (122, 125),
+}
 
 
-def button(name, lit, surround):
+def surround_of(menu, name):
+    """The piece of the menu scene behind the button."""
+    x, y = POSITIONS[name]
+    return menu.convert("RGB").crop((x, y, x + SIZE, y + SIZE))
+
+
+def render(name, lit, surround):
     icon = Icon()
     ICONS[name](icon)
     art = icon.image
@@ -272,11 +284,20 @@ def button(name, lit, surround):
         off = (art.width - BIG) // 2
         art = art.crop((off, off, off + BIG, off + BIG))
     img = Image.alpha_composite(tile(lit, surround), art)
-    return img.resize((SIZE, SIZE), Image.Resampling.BOX)
+    return img.convert("RGB").resize((SIZE, SIZE), Image.Resampling.BOX)
+
+
+def button(name, lit, page):
+    """The button over the page's own pixels: drawn once over black and once over white, which tells how
+    much of each pixel it covers; what it leaves uncovered is the page exactly, unblurred."""
+    black = render(name, lit, Image.new("RGB", (SIZE, SIZE), (0, 0, 0)))
+    white = render(name, lit, Image.new("RGB", (SIZE, SIZE), (255, 255, 255)))
+    uncovered = ImageChops.subtract(white, black)
+    return ImageChops.add(black, ImageChops.multiply(page, uncovered))
 
 
 def make_buttons(root, menu):
-    surround = surround_of(menu)
     for name in ICONS:
+        page = surround_of(menu, name)
         for lit, suffix in ((False, "off"), (True, "on")):
-            save_jpg(button(name, lit, surround), f"{root}/buttons/{name}_{suffix}.jpg", 90)
+            save_jpg(button(name, lit, page), f"{root}/buttons/{name}_{suffix}.jpg", 90)

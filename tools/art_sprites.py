@@ -19,17 +19,17 @@ def from_rows(rows, palette):
     return image
 
 
-# The pointer, also each dot of the aim guide: an amber gem with a dark rim.
+# The pointer, also each dot of the aim guide: a bright bead in a near-black rim, so that it stands out
+# over dark water and light bubbles alike.
 POINTER = """
-.oooo.
-oyhhyo
-ohHhyo
-oyhyao
-oyyaao
-.oooo.
+.kkkk.
+kwhhwk
+khHHhk
+khHHhk
+kwhhwk
+.kkkk.
 """.split()
-POINTER_COLOURS = {"o": (160, 75, 0), "a": (230, 120, 0), "y": (255, 185, 20), "h": (255, 225, 90),
-                   "H": (255, 250, 200)}
+POINTER_COLOURS = {"k": (20, 12, 4), "w": (255, 150, 0), "h": (255, 215, 40), "H": (255, 245, 150)}
 
 # Penalty icons: a small red bubble worth one, a bigger spiked gold ball worth seven. The last row of each
 # stays white so that stacked icons keep a one-pixel gap.

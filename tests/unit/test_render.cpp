@@ -1,6 +1,7 @@
 // Field rendering: what each frame queues to erase and redraw the moving parts of a field.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "battle/match.h"
@@ -231,6 +232,57 @@ TEST_F(RenderTest, ErasingOverTheBackgroundChangesNoPixelAtAnyParity)
     EXPECT_TRUE(ScreenPixels(LEFT - 5, 35, 266, 440) == untouched);
     testkit_ClearQueues();
     SDL_FreeSurface(background);
+}
+
+int Brightness(Uint16 pixel)
+{
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, GP2Xscreen->format, &r, &g, &b);
+    return (299 * r + 587 * g + 114 * b) / 1000;
+}
+
+// The launcher pointer must be seen at every angle over every play area, and over a bubble of any colour
+// that has come down to it: a good share of its pixels differ clearly in brightness from what they cover.
+TEST_F(RenderTest, LauncherPointerStandsOutFromWhateverLiesUnderIt)
+{
+    constexpr int CLEAR_CONTRAST = 80; // of 255
+    constexpr int SEEN_PIXELS = 10;
+    SDL_Surface* const backgrounds[] = {bg_playable_1p_court, bg_playable_1p_long, bg_playable_2p_gauche,
+                                        bg_playable_2p_droite};
+    // Under the pointer: each play area, then each bubble colour over the short field's play area.
+    for (int under = 0; under < 4 + 8; under++) {
+        SDL_Surface* background = backgrounds[under < 4 ? under : 0];
+        for (double angle : {5.0, 30.0, 60.0, 90.0, 120.0, 150.0, 175.0}) {
+            const Uint16 w = static_cast<Uint16>(W(background));
+            const Uint16 h = static_cast<Uint16>(H(background));
+            SDL_Rect whole = {0, 0, w, h};
+            SDL_Rect place = {LEFT - 5, 35, w, h};
+            display_Blit(background, &whole, GP2Xscreen, &place);
+            p1->angle = angle;
+            testkit_ClearQueues();
+            DrawLauncherPointer(p1);
+            ASSERT_EQ(fill_count, 1);
+            const SDL_Rect at = fill_queue[0].dst;
+            if (under >= 4) {
+                SDL_Rect frame = {0, 0, 32, 32};
+                SDL_Rect bubble = {static_cast<Sint16>(at.x + at.w / 2 - 16),
+                                   static_cast<Sint16>(at.y + at.h / 2 - 16), 32, 32};
+                display_Blit(bubble_sheets[under - 4], &frame, GP2Xscreen, &bubble);
+            }
+            const std::vector<Uint16> before = ScreenPixels(at.x, at.y, at.w, at.h);
+            display_DrawFill(0);
+            const std::vector<Uint16> after = ScreenPixels(at.x, at.y, at.w, at.h);
+            int seen = 0;
+            for (size_t i = 0; i < before.size(); i++) {
+                if (std::abs(Brightness(after[i]) - Brightness(before[i])) >= CLEAR_CONTRAST) {
+                    seen++;
+                }
+            }
+            EXPECT_GE(seen, SEEN_PIXELS) << (under < 4 ? "play area " : "bubble ")
+                                         << (under < 4 ? under : under - 4) << " at " << angle << " degrees";
+        }
+    }
+    testkit_ClearQueues();
 }
 
 TEST_F(RenderTest, FlyingShotSpinsEveryTwentyMillisecondsUntilTheBattleIsDecided)
