@@ -2,7 +2,8 @@
 # full screen on a larger screen under openbox, the picture scaled and centred. The arrow keys and then
 # the mouse bring the pointer onto SINGLE PLAYER and CLASSIC ADVENTURE and a level starts; the mouse
 # cursor stays where it was put; Alt+Enter in a level gives a window of the largest integer scale with
-# the level's picture whole, the menu works in the window, and F11 goes back to full screen.
+# the level's picture whole, the menu works in the window, and F11 goes back to full screen; started
+# with ZORBIX_WINDOW=1 the game opens in that window.
 width="$1"
 height="$2"
 e2e_start_xvfb "$width" "$height"
@@ -117,6 +118,21 @@ e2e_wait_line_count "in MainMenu" 4 10
 sleep 0.5
 e2e_hold Escape 0.3
 sleep 0.5
+e2e_hold Escape 0.3
+e2e_wait_exit 20
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+
+# ZORBIX_WINDOW=1 starts in the window, where the arrow keys still light SINGLE PLAYER up.
+ZORBIX_WINDOW=1 e2e_start_game "$PWD"
+e2e_wait_line "MainMenu: returned from display_AddFill" 60
+sleep 0.5
+expect_window $((320 * window_scale)) $((240 * window_scale))
+e2e_pointer_to "${single_player[@]}"
+sleep 0.3
+e2e_game_screenshot "$shots/menu_window.png"
+lit=$(e2e_changed_pixels "$shots/menu.png" "$shots/menu_window.png" "$single_player_button")
+echo "SINGLE PLAYER lit in the window: $lit pixels changed"
+[ "$lit" -ge 500 ] || e2e_fail "SINGLE PLAYER did not light up in the window ($lit pixels changed)"
 e2e_hold Escape 0.3
 e2e_wait_exit 20
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"

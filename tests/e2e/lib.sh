@@ -94,6 +94,9 @@ e2e_start_xvfb()
             [ "$tries" -le 100 ] || e2e_fail "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
             sleep 0.1
         done
+        # It sets that property while it is still starting up; a moment more lets it settle before the
+        # game's window asks to be mapped.
+        sleep 0.5
     fi
 }
 
