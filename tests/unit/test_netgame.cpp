@@ -2,6 +2,7 @@
 // every received value, the receiver thread and the network steps of the battle loop, and a hostile
 // peer that sends garbage, floods, truncates, falls silent or closes the link at every stage.
 #include <gtest/gtest.h>
+#include <netdb.h>
 
 #include <algorithm>
 #include <cctype>
@@ -46,7 +47,12 @@ TEST(TransportDrivers, TcpByDefaultTheNullDriverOnRequest)
     EXPECT_EQ(transport_driver, &transport_tcp_driver);
     EXPECT_EQ(SDLNet_Init(), 0);
     EXPECT_EQ(SDLNet_ResolveHost("127.0.0.1", NET_PORT), 0);
-    EXPECT_EQ(SDLNet_ResolveHost("localhost", NET_PORT), 0) << "host names resolve too";
+    // A machine without "localhost" in /etc/hosts (a minimal install) cannot resolve it at all.
+    addrinfo* system_answer = nullptr;
+    if (getaddrinfo("localhost", nullptr, nullptr, &system_answer) == 0) {
+        freeaddrinfo(system_answer);
+        EXPECT_EQ(SDLNet_ResolveHost("localhost", NET_PORT), 0) << "host names resolve too";
+    }
     EXPECT_EQ(SDLNet_ResolveHost("no-such-host.invalid", NET_PORT), -1);
 
     // Nothing open: closing is harmless, and there is no peer to send to or read from.
