@@ -11,6 +11,7 @@ shots="${E2E_SHOTS:-$E2E_TMP}"
 
 # Screen areas (screen pixels are half the game's logical units): the right field's bubbles, and the
 # line of the disconnection texts (logical y 200, 32 high).
+left_bubbles=128x120+20+20
 right_bubbles=128x120+172+20
 text_line=320x16+0+100
 
@@ -94,13 +95,26 @@ sleep 1.5
 DISPLAY="$host_display" e2e_screenshot "$shots/host_start.png"
 DISPLAY="$join_display" e2e_screenshot "$shots/join_start.png"
 
-# The host fires three shots (turning a little between them); they land in the joiner's right field.
+# fire_until_landed BEFORE AFTER: on $DISPLAY, turns a little and fires until the player's own field
+# differs from BEFORE's by three bubbles' worth of pixels (a loaded machine may miss a short press),
+# at most eight shots; AFTER is the last screenshot.
+fire_until_landed()
+{
+    local shot changed=0
+    for shot in Left Right Left Right Left Right Left Right; do
+        e2e_hold "$shot" 0.4
+        e2e_press space
+        sleep 1.5
+        e2e_screenshot "$2"
+        changed=$(e2e_changed_pixels "$1" "$2" "$left_bubbles")
+        [ "$changed" -lt 600 ] || break
+    done
+    echo "own field: $changed pixels changed"
+}
+
+# The host fires (turning a little between shots); its shots land in the joiner's right field.
 export DISPLAY="$host_display"
-for turn in Left Right Left; do
-    e2e_hold "$turn" 0.4
-    e2e_press space
-    sleep 1
-done
+fire_until_landed "$shots/host_start.png" "$shots/host_own.png"
 # wait_for_mirror DISPLAY BEFORE AFTER: screenshots AFTER until its right field differs from BEFORE's
 # (a loaded machine may take a while to show them all), for at most 10 s.
 wait_for_mirror()
@@ -119,13 +133,9 @@ DISPLAY="$host_display" e2e_screenshot "$shots/host_after_own.png"
 echo "joiner's right field: $changed pixels changed by the host's shots"
 [ "$changed" -ge 300 ] || e2e_fail "the host's shots did not reach the joiner's right field ($changed pixels)"
 
-# The joiner fires three; they land in the host's right field.
+# The joiner fires; its shots land in the host's right field.
 export DISPLAY="$join_display"
-for turn in Right Left Right; do
-    e2e_hold "$turn" 0.4
-    e2e_press space
-    sleep 1
-done
+fire_until_landed "$shots/join_mirror.png" "$shots/join_own.png"
 changed=$(wait_for_mirror "$host_display" "$shots/host_after_own.png" "$shots/host_mirror.png")
 echo "host's right field: $changed pixels changed by the joiner's shots"
 [ "$changed" -ge 300 ] || e2e_fail "the joiner's shots did not reach the host's right field ($changed pixels)"
