@@ -55,9 +55,7 @@ e2e_game_screenshot "$shots/menu.png"
 e2e_pointer_to "${single_player[@]}"
 sleep 0.3
 e2e_game_screenshot "$shots/menu_single_player.png"
-lit=$(e2e_changed_pixels "$shots/menu.png" "$shots/menu_single_player.png" "$single_player_button")
-echo "SINGLE PLAYER lit: $lit pixels changed"
-[ "$lit" -ge 500 ] || e2e_fail "SINGLE PLAYER did not light up under the pointer ($lit pixels changed)"
+e2e_expect_lit "$shots/menu.png" "$shots/menu_single_player.png" "$single_player_button" "under the pointer"
 e2e_press space
 sleep 0.5
 e2e_pointer_to "${classic_adventure[@]}"
@@ -101,9 +99,7 @@ echo "mouse put at $E2E_SCREEN_X,$E2E_SCREEN_Y, found at $E2E_MOUSE_SCREEN_X,$E2
 [ "$E2E_MOUSE_SCREEN_X" -eq "$E2E_SCREEN_X" ] && [ "$E2E_MOUSE_SCREEN_Y" -eq "$E2E_SCREEN_Y" ] ||
     e2e_fail "the mouse cursor moved away from where it was put"
 e2e_game_screenshot "$shots/menu_mouse.png"
-lit=$(e2e_changed_pixels "$shots/menu.png" "$shots/menu_mouse.png" "$single_player_button")
-echo "SINGLE PLAYER lit under the mouse: $lit pixels changed"
-[ "$lit" -ge 500 ] || e2e_fail "SINGLE PLAYER did not light up under the mouse ($lit pixels changed)"
+e2e_expect_lit "$shots/menu.png" "$shots/menu_mouse.png" "$single_player_button" "under the mouse"
 xdotool click 1
 sleep 0.5
 e2e_to_screen "${classic_adventure[@]}"
@@ -130,9 +126,7 @@ expect_window $((320 * window_scale)) $((240 * window_scale))
 e2e_pointer_to "${single_player[@]}"
 sleep 0.3
 e2e_game_screenshot "$shots/menu_window.png"
-lit=$(e2e_changed_pixels "$shots/menu.png" "$shots/menu_window.png" "$single_player_button")
-echo "SINGLE PLAYER lit in the window: $lit pixels changed"
-[ "$lit" -ge 500 ] || e2e_fail "SINGLE PLAYER did not light up in the window ($lit pixels changed)"
+e2e_expect_lit "$shots/menu.png" "$shots/menu_window.png" "$single_player_button" "in the window"
 e2e_hold Escape 0.3
 e2e_wait_exit 20
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"

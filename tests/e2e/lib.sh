@@ -336,6 +336,16 @@ e2e_changed_pixels()
     compare -metric AE -fuzz 5% "$crop_a" "$crop_b" null: 2>&1 | cut -d' ' -f1
 }
 
+# e2e_expect_lit BEFORE AFTER GEOMETRY WHERE: SINGLE PLAYER, in GEOMETRY (WxH+X+Y), has lit up between the
+# two screenshots: at least 500 of its pixels changed. WHERE says how the pointer got there.
+e2e_expect_lit()
+{
+    local lit
+    lit=$(e2e_changed_pixels "$1" "$2" "$3")
+    echo "SINGLE PLAYER lit $4: $lit pixels changed"
+    [ "$lit" -ge 500 ] || e2e_fail "SINGLE PLAYER did not light up $4 ($lit pixels changed)"
+}
+
 # e2e_quit_from_menu CASE: START (Escape) on the main page ends the game with status 0. The key is held
 # again while the game runs on, since a start-up slowed by a loaded machine may miss the first hold.
 e2e_quit_from_menu()

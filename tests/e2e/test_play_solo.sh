@@ -25,9 +25,7 @@ e2e_screenshot "$shots/menu.png"
 e2e_pointer_to 112 120
 sleep 0.3
 e2e_screenshot "$shots/menu_single_player.png"
-lit=$(e2e_changed_pixels "$shots/menu.png" "$shots/menu_single_player.png" "$single_player_button")
-echo "SINGLE PLAYER lit: $lit pixels changed"
-[ "$lit" -ge 500 ] || e2e_fail "SINGLE PLAYER did not light up under the pointer ($lit pixels changed)"
+e2e_expect_lit "$shots/menu.png" "$shots/menu_single_player.png" "$single_player_button" "under the pointer"
 e2e_press space
 sleep 0.5
 
