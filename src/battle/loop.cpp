@@ -22,6 +22,7 @@
 #include "menu/menu.h"
 #include "net/netgame.h"
 #include "net/transport.h"
+#include "sound/sound.h"
 
 FrameHook loop_frame_hook = nullptr;
 
@@ -185,6 +186,7 @@ static void TurnAndFire(PlayerField* field, int key_left, int key_right, int key
             field->shot_speed = SHOT_SPEED;
         }
         field->shot_angle = field->angle;
+        sound_Play(SOUND_LAUNCH, 0, field_MiddleX(field));
     }
 }
 
@@ -281,6 +283,7 @@ static void PushMirrorRow(PlayerField* mirror)
 {
     mirror->shots_since_push = 0;
     display_DropFillsSinceMark();
+    sound_Play(SOUND_ROW, 0, field_MiddleX(mirror));
     reload_ShiftRowsDown(mirror);
     const int waiting = net_in_rows_count > 0;
     for (int c = 0; c < field_RowCells(mirror, 0); c++) {
@@ -321,6 +324,7 @@ static void ReplayEvent(PlayerField* mirror, const NetEvent& e)
     if (e.kind == NET_EVENT_SHOT) {
         popped = PopGroupOfColour(mirror, e.column, e.row, e.colour);
     }
+    sound_Landed(popped ? mirror->group_count : 0, mirror->removed_count, field_MiddleX(mirror));
     EraseMirrorAt(mirror, static_cast<int>(mirror->prev_shot_x), static_cast<int>(mirror->prev_shot_y));
     if (e.kind == NET_EVENT_PENALTY) {
         net_sent_penalty -= 1;
@@ -451,6 +455,9 @@ static void EndNetworkBattle()
     last_ticks = end_ticks;
     player1_depth = reload_Depth(p1);
     player2_depth = reload_Depth(p2);
+    if (net_local_state == NET_STATE_OVER) {
+        sound_Play(net_peer_lost == 1 && p1->lost == 0 ? SOUND_WON : SOUND_LOST, 0, SOUND_CENTRE);
+    }
 
     while (leave_screen == 0 && timer_GetTicks() - end_ticks <= NET_END_SCREEN_MS) {
         MeasureFrameTime();
@@ -486,6 +493,9 @@ static void EndSolo()
     PlayerField* p1 = &player1_field;
     if (p1->cleared == 1) {
         battle_decided = 1;
+        if (p1->danger_level != DANGER_CLEARED) {
+            sound_Play(SOUND_CLEARED, 0, SOUND_CENTRE);
+        }
         p1->danger_level = DANGER_CLEARED;
         const int shift = (column_count == LONG_COLUMNS) ? LONG_FIELD_TEXT_SHIFT : 0;
         QueueText(ROUND_TEXT, p1->field_left + shift);
@@ -496,6 +506,9 @@ static void EndSolo()
     }
     if (p1->lost == 1) {
         battle_decided = 1;
+        if (p1->danger_level != DANGER_LOST) {
+            sound_Play(SOUND_LOST, 0, SOUND_CENTRE);
+        }
         p1->danger_level = DANGER_LOST;
         if (EffectsDone(p1) && timer_GetTicks() - decided_ticks > SOLO_END_DELAY_MS) {
             leave_match = 1;
@@ -528,6 +541,7 @@ static void EndDuel()
         battle_decided = 1;
         if (p1->danger_level != DANGER_LOST) {
             player2_depth = reload_Depth(p2);
+            sound_Play(game_mode == MODE_VERSUS_CPU ? SOUND_LOST : SOUND_WON, 0, field_MiddleX(p2));
         }
         p1->danger_level = DANGER_LOST;
         ShowDuelOutcome(p1, p2, player2_depth);
@@ -536,6 +550,7 @@ static void EndDuel()
         battle_decided = 1;
         if (p2->danger_level != DANGER_LOST) {
             player1_depth = reload_Depth(p1);
+            sound_Play(SOUND_WON, 0, field_MiddleX(p1));
         }
         p2->danger_level = DANGER_LOST;
         ShowDuelOutcome(p2, p1, player1_depth);
@@ -568,6 +583,7 @@ static void RunFrame()
     ResetFrameQueues(battle_started == 0);
 
     ReadKeys();
+    sound_FollowToggleKey(KeyDown(SDLK_m));
 
     // Leaving, refused while player 1's loss is on screen.
     if (KeyDown(KEY_LEAVE) && p1->lost != 1) {

@@ -66,6 +66,11 @@ int field_CellY(const PlayerField* field, int row)
     return field->field_top + row * ROW_HEIGHT;
 }
 
+int field_MiddleX(const PlayerField* field)
+{
+    return field->field_left + field_width / 2;
+}
+
 CellRef field_Neighbour(const PlayerField* field, int column, int row, int which)
 {
     int o = field_RowOdd(field, row);

@@ -90,6 +90,7 @@ struct PlayerField {
     Uint32 cpu_think_start, cpu_think_delay;
     SDL_Surface* field_background;
     int danger_level;
+    int danger_warned; // 1 while the bubbles stay one row from the last, once the warning has sounded
     int pix_shown_state, pix_choosing, pix_row, pix_duration;
     Uint32 pix_frame_start;
     int pix_dirty, pix_frame, pix_strip;
@@ -120,6 +121,8 @@ int field_RowCells(const PlayerField* field, int row);
 // Screen position (logical) of the top-left of a cell's bubble.
 int field_CellX(const PlayerField* field, int column, int row);
 int field_CellY(const PlayerField* field, int row);
+// Logical x of the middle of the field, where its sounds come from.
+int field_MiddleX(const PlayerField* field);
 
 // The six neighbours of a cell, always visited in this order; every search of the grid relies on it.
 constexpr int NEIGHBOUR_COUNT = 6;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "board/landing.h"
+#include "sound/sound.h"
 
 // Called by the battle loop once per frame for each field played on this machine, field mutex held.
 void UpdateLauncher(PlayerField* field)
@@ -31,6 +32,7 @@ static void BounceOffWall(PlayerField* field, double wall_x, double overshoot, d
     double t = overshoot / std::cos(field->shot_angle * DEG_TO_RAD);
     field->shot_y = (field->field_top + ry) + std::sin(field->shot_angle * DEG_TO_RAD) * t;
     field->shot_angle = MIRROR_ANGLE - field->shot_angle;
+    sound_Play(SOUND_BOUNCE, 0, field_MiddleX(field));
 }
 
 // One frame of flight, called by UpdateLauncher while the shot flies.

@@ -9,6 +9,7 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "net/netgame.h"
+#include "sound/sound.h"
 
 CellRef transparent_cells[TRANSPARENT_LIST_SIZE];
 int transparent_cell_count = 0;
@@ -83,6 +84,7 @@ void LandShot(PlayerField* field, int column, int row)
         field->removed_count > PENALTY_FREE_REMOVALS) {
         net_sent_penalty += field->removed_count - PENALTY_FREE_REMOVALS;
     }
+    sound_Landed(popped ? field->group_count : 0, field->removed_count, field_MiddleX(field));
 
     // Erase the flying sprite where it was last drawn.
     int x = static_cast<int>(field->prev_shot_x);

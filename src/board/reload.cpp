@@ -13,6 +13,7 @@
 #include "frame/timer.h"
 #include "frame/utils.h"
 #include "net/netgame.h"
+#include "sound/sound.h"
 
 // Top of the background piece that covers the ceiling bar's previous place, before the rows dropped.
 constexpr int OLD_CEILING_PATCH_Y = 30;
@@ -150,6 +151,7 @@ static void DropCeiling(PlayerField* field)
     field->ceiling_drops++;
     field->shots_since_push = 0;
     field->field_top += ROW_HEIGHT;
+    sound_Play(SOUND_ROW, 0, field_MiddleX(field));
 
     // The bar's bottom edge sits on the new field_top (measured with the short bar for both fields).
     battle_offset_record.dst.x = static_cast<Sint16>(field->field_left);
@@ -225,6 +227,7 @@ static void PushRow(PlayerField* field)
         QueueNetRow(field);
     }
     reload_DrawAllCells(field);
+    sound_Play(SOUND_ROW, 0, field_MiddleX(field));
 }
 
 // A volley in progress goes on; otherwise the next one is what the opponent has earned, at most 7.
@@ -243,6 +246,9 @@ static void TakePenaltyVolley(PlayerField* field)
         opponent->penalty_owed = 0;
     }
     MakePenaltyVolley(field, field->penalty_left);
+    if (field->penalty_left > 0) {
+        sound_Play(SOUND_PENALTY, field->penalty_left, field_MiddleX(field));
+    }
 }
 
 static int ReachedLastRow(const PlayerField* field)
@@ -264,6 +270,17 @@ static void QueueLauncherPointer(const PlayerField* field)
     rond_angle_pos_rect.y = static_cast<Sint16>(
         static_cast<int>(std::sin(a) * (-POINTER_RADIUS) + LAUNCHER_PIVOT_Y - PictureHeight(rond_angle)));
     display_AddFill(rond_angle, &rond_angle_full_rect, &rond_angle_pos_rect);
+}
+
+// The warning sounds when the bubbles come down to the row before the last, and again only once they
+// have gone back up and come down again.
+static void WarnOfDanger(PlayerField* field, int depth)
+{
+    const int at_brink = depth >= LAST_PLAYABLE_ROW - 1 && field->lost == 0;
+    if (at_brink && field->danger_warned == 0) {
+        sound_Play(SOUND_DANGER, 0, field_MiddleX(field));
+    }
+    field->danger_warned = at_brink;
 }
 
 // Called by LandShot after every landing, and by InitOneBattle once per field at the start of a battle.
@@ -305,6 +322,7 @@ void ReloadLauncher(PlayerField* field)
     }
 
     field->danger_level = reload_DangerBand(reload_Depth(field));
+    WarnOfDanger(field, reload_Depth(field));
     field->reload_ticks = timer_GetTicks();
 }
 

@@ -10,6 +10,7 @@
 #include "board/reload.h"
 #include "frame/timer.h"
 #include "frame/utils.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -248,6 +249,7 @@ void AimAndFire(PlayerField* field)
         field->shot_speed = SHOT_SPEED;
         field->shot_angle = field->cpu_aim; // the aim itself, even if the launcher stopped short of it
         field->cpu_state = CPU_WAIT_SHOT;
+        sound_Play(SOUND_LAUNCH, 0, field_MiddleX(field));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "frame/utils.h"
 #include "menu/menu.h"
 #include "net/transport.h"
+#include "sound/sound.h"
 
 int quit_game = 0;
 SDL_mutex* field_mutex = nullptr;
@@ -75,6 +76,9 @@ void frame_StartUp(int argc, char** argv)
 
     GP2Xscreen = display_InitSDL();
     platform_RequireVisibleDisplay();
+
+    // Without an audio device the game runs silent.
+    sound_Init();
 
     if (SDLNet_Init() == -1) {
         frame_Fatal(
@@ -203,6 +207,7 @@ void frame_Quit()
 int frame_ShutDown()
 {
     SayGoodbye();
+    sound_Quit();
     FreeAllSurfaces();
     SDLNet_Quit();
     SDL_DestroyMutex(field_mutex);

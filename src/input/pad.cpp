@@ -58,6 +58,7 @@ Uint8* GP2X_GetKeyState(int* key_count)
     if (game_mode != MODE_TWO_PLAYERS) {
         padread_ReadTypingKeys(KeyState);
     }
+    padread_ReadPassedKeys(KeyState);
 
     if (key_count != nullptr) {
         *key_count = KEY_STATE_SIZE;

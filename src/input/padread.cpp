@@ -203,6 +203,25 @@ void padread_ReadTypingKeys(Uint8* key_state)
     }
 }
 
+// Keys passed in every mode: M switches the sound on and off.
+static const SDLKey PASSED_KEYS[] = {SDLK_m};
+
+constexpr int PASSED_KEY_COUNT = sizeof PASSED_KEYS / sizeof PASSED_KEYS[0];
+static Uint8 passed_keys_seen[PASSED_KEY_COUNT];
+
+// Written like the typing keys, on a change only, so that a pad button mapped to the same key keeps it.
+void padread_ReadPassedKeys(Uint8* key_state)
+{
+    const Uint8* keys = SDL_GetKeyState(nullptr);
+    for (int i = 0; i < PASSED_KEY_COUNT; i++) {
+        const Uint8 down = (keys != nullptr && keys[PASSED_KEYS[i]] != 0) ? 1 : 0;
+        if (down != passed_keys_seen[i]) {
+            key_state[PASSED_KEYS[i]] = down;
+            passed_keys_seen[i] = down;
+        }
+    }
+}
+
 void padread_WarpMouse(int x, int y)
 {
     // Where the user has just put the mouse the pointer follows: warping it to the middle of its pixel

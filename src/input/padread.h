@@ -25,6 +25,10 @@ int padread_MouseFire();
 // the handheld no such key is ever down.
 void padread_ReadTypingKeys(Uint8* key_state);
 
+// Copies the keys the game reads in every mode (M, the sound switch) into the key state, an entry
+// when its key goes down or up.
+void padread_ReadPassedKeys(Uint8* key_state);
+
 // Moves the visible mouse cursor to a real-screen pixel, wherever the window shows it and at whatever
 // scale.
 void padread_WarpMouse(int x, int y);

@@ -15,6 +15,7 @@
 #include "input/pad.h"
 #include "net/netgame.h"
 #include "net/transport.h"
+#include "sound/sound.h"
 
 int menu_page = PAGE_MAIN;
 
@@ -207,6 +208,7 @@ void ComputeHover(MenuState* state, const MenuPageInfo* info, int x, int y)
 
 void LightElement(const MenuPageInfo* info, int element)
 {
+    sound_Play(SOUND_MENU_MOVE, 0, SOUND_CENTRE);
     if (element == MENU_X_ELEMENT) {
         DrawX(FONT_ROUGE);
         DrawLabel(info->x_hint, FONT_ROUGE, FONT_SMALL, info->x_hint_x, HINT_Y);
@@ -261,6 +263,7 @@ void Join(MenuState* state);
 
 void Activate(MenuState* state, MenuAction action)
 {
+    sound_Play(SOUND_MENU_PRESS, 0, SOUND_CENTRE);
     switch (action.kind) {
     case ACTION_GO_TO_PAGE:
         GoToPage(state, action.value);
@@ -577,6 +580,7 @@ void menu_RunPass(MenuState* state)
 {
     // An error belongs to the pass that met it: it is shown, held on screen, and forgotten.
     state->error = MENU_ERROR_NONE;
+    sound_FollowToggleKey(KeyState[SDLK_m]);
     if (menu_page == PAGE_HOST) {
         RunHostPage(state);
     } else {

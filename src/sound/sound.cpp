@@ -1,0 +1,296 @@
+// Sound effects over SDL_mixer: the audio device, the effects loaded from sfx/ with their panned
+// copies, and the switch that turns them on and off.
+#include "sound/sound.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+int sound_ready = 0;
+int sound_on = 0;
+
+namespace {
+
+constexpr int SOUND_RATE = 22050;        // the effects' own rate: no resampling
+constexpr int SOUND_OUTPUT_CHANNELS = 2; // stereo, so that each duel field sounds from its side
+constexpr int SOUND_BUFFER_SAMPLES = 512; // about 23 ms: short enough to follow the picture
+constexpr int SOUND_MIX_CHANNELS = 12;   // effects heard at once; a further one is dropped
+constexpr int POP_SMALLEST_GROUP = 3;
+constexpr int FALL_FULL_COUNT = 6;       // a fall of this many bubbles or more plays at full volume
+constexpr int FALL_LEAST_VOLUME = MIX_MAX_VOLUME * 3 / 5;
+
+// The files in SoundEffect order, SOUND_POP taking POP_PITCH_STEPS of them, lowest first.
+constexpr const char* SOUND_FILES[] = {
+    "sfx/launch.wav",  "sfx/bounce.wav",  "sfx/stick.wav",   "sfx/pop1.wav",       "sfx/pop2.wav",
+    "sfx/pop3.wav",    "sfx/pop4.wav",    "sfx/pop5.wav",    "sfx/pop6.wav",       "sfx/fall.wav",
+    "sfx/penalty.wav", "sfx/row.wav",     "sfx/danger.wav",  "sfx/cleared.wav",    "sfx/won.wav",
+    "sfx/lost.wav",    "sfx/menu_move.wav", "sfx/menu_press.wav"};
+constexpr int SOUND_FILE_COUNT = sizeof SOUND_FILES / sizeof SOUND_FILES[0];
+static_assert(SOUND_FILE_COUNT == SOUND_EFFECT_COUNT + POP_PITCH_STEPS - 1, "one file per effect and pitch");
+
+// Where a sound comes from. A sound from a field well left or right of the middle plays from a copy
+// made at start-up with that side louder: SDL_mixer's own panning would register (allocate) an effect
+// on every play.
+enum Pan { PAN_CENTRE, PAN_LEFT, PAN_RIGHT, PAN_COUNT };
+constexpr int PAN_SIDE_DISTANCE = 64;  // logical units from the middle of the screen
+constexpr int PAN_FAR_GAIN_PERCENT = 45; // the side away from the field
+// Room for the panned copies (device-format samples, both sides); an effect whose copies do not fit
+// plays from the centre.
+constexpr int PAN_BUFFER_SAMPLES = 1 << 21;
+
+Mix_Chunk* chunks[SOUND_FILE_COUNT][PAN_COUNT];
+Sint16 pan_buffer[PAN_BUFFER_SAMPLES];
+int pan_buffer_used = 0;
+int toggle_key_was_down = 0;
+
+void SayNoSound(const char* function, const char* what, const char* reason)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "Dans le fichier sound.c (fonction %s): %s, le jeu reste muet. Raison: %s\n", function,
+                 what, reason);
+    std::fflush(stderr);
+}
+
+// The libraries under SDL speak for themselves on standard error while the device opens (ALSA lists
+// every step that finds no sound card, SDL's disk driver warns that it writes a file): their lines are
+// sent to /dev/null, and the game says once, itself, why it stays silent. Returns the saved
+// descriptor to give back to RestoreStandardError, or -1 when stderr stays as it is.
+int HushStandardError()
+{
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && (null_device < 0 || dup2(null_device, STDERR_FILENO) < 0)) {
+        close(saved);
+        saved = -1;
+    }
+    if (null_device >= 0) {
+        close(null_device);
+    }
+    return saved;
+}
+
+void RestoreStandardError(int saved)
+{
+    if (saved < 0) {
+        return;
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+}
+
+// Opens the device with standard error hushed; on failure the message names the call and the reason.
+int OpenDevice()
+{
+    const int saved = HushStandardError();
+    const char* failed = nullptr;
+    const char* what = nullptr;
+    char reason[256] = "";
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+        failed = "SDL_InitSubSystem()";
+        what = "Aucune sortie audio";
+        std::snprintf(reason, sizeof reason, "%s", SDL_GetError());
+    } else if (Mix_OpenAudio(SOUND_RATE, AUDIO_S16SYS, SOUND_OUTPUT_CHANNELS, SOUND_BUFFER_SAMPLES) < 0) {
+        failed = "Mix_OpenAudio()";
+        what = "Impossible d'ouvrir la sortie audio";
+        std::snprintf(reason, sizeof reason, "%s", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    RestoreStandardError(saved);
+    if (failed != nullptr) {
+        SayNoSound(failed, what, reason);
+        return -1;
+    }
+    return 0;
+}
+
+// Copies a stereo 16-bit chunk into the pan buffer with its far channel softened.
+Mix_Chunk* PannedCopy(const Mix_Chunk* chunk, int pan)
+{
+    const int count = static_cast<int>(chunk->alen / sizeof(Sint16));
+    if (count > PAN_BUFFER_SAMPLES - pan_buffer_used) {
+        return nullptr;
+    }
+    const Sint16* source = reinterpret_cast<const Sint16*>(chunk->abuf);
+    Sint16* copy = pan_buffer + pan_buffer_used;
+    const int far_channel = pan == PAN_LEFT ? 1 : 0;
+    for (int i = 0; i < count; i++) {
+        copy[i] = (i % SOUND_OUTPUT_CHANNELS == far_channel)
+                      ? static_cast<Sint16>(source[i] * PAN_FAR_GAIN_PERCENT / 100)
+                      : source[i];
+    }
+    Mix_Chunk* panned = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(copy), chunk->alen);
+    if (panned != nullptr) {
+        pan_buffer_used += count;
+    }
+    return panned;
+}
+
+void MakePannedCopies()
+{
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || channels != SOUND_OUTPUT_CHANNELS ||
+        format != AUDIO_S16SYS) {
+        return; // the device gave another layout: every sound plays from the centre
+    }
+    for (Mix_Chunk** versions : chunks) {
+        for (int pan = PAN_LEFT; pan < PAN_COUNT; pan++) {
+            versions[pan] = PannedCopy(versions[PAN_CENTRE], pan);
+        }
+    }
+}
+
+void FreeChunks()
+{
+    for (Mix_Chunk** versions : chunks) {
+        for (int pan = 0; pan < PAN_COUNT; pan++) {
+            if (versions[pan] != nullptr) {
+                Mix_FreeChunk(versions[pan]);
+                versions[pan] = nullptr;
+            }
+        }
+    }
+    pan_buffer_used = 0;
+}
+
+int LoadEffects()
+{
+    // SDL 2 under sdl12-compat plays a cut-off WAV file up to where it stops, unless told to refuse it.
+    setenv("SDL_WAVE_TRUNCATION", "strict", 0);
+    for (int i = 0; i < SOUND_FILE_COUNT; i++) {
+        chunks[i][PAN_CENTRE] = Mix_LoadWAV(SOUND_FILES[i]);
+        if (chunks[i][PAN_CENTRE] == nullptr) {
+            char what[128];
+            std::snprintf(what, sizeof what, "Impossible de charger \"%s\"", SOUND_FILES[i]);
+            SayNoSound("Mix_LoadWAV()", what, Mix_GetError());
+            return -1;
+        }
+    }
+    MakePannedCopies();
+    return 0;
+}
+
+int FileOf(int effect, int strength)
+{
+    if (effect < SOUND_POP) {
+        return effect;
+    }
+    if (effect > SOUND_POP) {
+        return effect + POP_PITCH_STEPS - 1;
+    }
+    int step = strength - POP_SMALLEST_GROUP;
+    step = step < 0 ? 0 : (step >= POP_PITCH_STEPS ? POP_PITCH_STEPS - 1 : step);
+    return SOUND_POP + step;
+}
+
+int PanOf(int x)
+{
+    if (x < SOUND_CENTRE - PAN_SIDE_DISTANCE) {
+        return PAN_LEFT;
+    }
+    if (x > SOUND_CENTRE + PAN_SIDE_DISTANCE) {
+        return PAN_RIGHT;
+    }
+    return PAN_CENTRE;
+}
+
+int VolumeOf(int effect, int strength)
+{
+    if (effect != SOUND_FALL || strength >= FALL_FULL_COUNT) {
+        return MIX_MAX_VOLUME;
+    }
+    const int count = strength < 1 ? 1 : strength;
+    return FALL_LEAST_VOLUME + (MIX_MAX_VOLUME - FALL_LEAST_VOLUME) * (count - 1) / (FALL_FULL_COUNT - 1);
+}
+
+} // namespace
+
+void sound_Init()
+{
+    const char* asked = std::getenv("ZORBIX_SOUND");
+    if (asked != nullptr && std::strcmp(asked, "0") == 0) {
+        return;
+    }
+    if (OpenDevice() < 0) {
+        return;
+    }
+    Mix_AllocateChannels(SOUND_MIX_CHANNELS);
+    if (LoadEffects() < 0) {
+        FreeChunks();
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    sound_ready = 1;
+    sound_on = 1;
+}
+
+void sound_Play(int effect, int strength, int x)
+{
+    if (!sound_ready || !sound_on || effect < 0 || effect >= SOUND_EFFECT_COUNT) {
+        return;
+    }
+    Mix_Chunk* const* versions = chunks[FileOf(effect, strength)];
+    Mix_Chunk* chunk = versions[PanOf(x)] != nullptr ? versions[PanOf(x)] : versions[PAN_CENTRE];
+    // The volume is set before the chunk starts: a channel keeps it from its last play otherwise.
+    const int channel = Mix_GroupAvailable(-1);
+    if (channel < 0) {
+        return;
+    }
+    Mix_Volume(channel, VolumeOf(effect, strength));
+    Mix_PlayChannel(channel, chunk, 0);
+}
+
+void sound_Landed(int popped, int removed, int x)
+{
+    if (popped > 0) {
+        sound_Play(SOUND_POP, popped, x);
+    } else {
+        sound_Play(SOUND_STICK, 0, x);
+    }
+    if (removed > popped) {
+        sound_Play(SOUND_FALL, removed - popped, x);
+    }
+}
+
+void sound_Toggle()
+{
+    if (!sound_ready) {
+        return;
+    }
+    sound_on = !sound_on;
+    if (!sound_on) {
+        Mix_HaltChannel(-1);
+    }
+    std::printf("sound: %s\n", sound_on ? "on" : "off");
+}
+
+void sound_FollowToggleKey(int down)
+{
+    if (down && !toggle_key_was_down) {
+        sound_Toggle();
+    }
+    toggle_key_was_down = down;
+}
+
+void sound_Quit()
+{
+    if (!sound_ready) {
+        return;
+    }
+    Mix_HaltChannel(-1);
+    FreeChunks();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sound_ready = 0;
+    sound_on = 0;
+}

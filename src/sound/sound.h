@@ -1,0 +1,50 @@
+// Sound effects over SDL_mixer: opened and loaded once at start-up, played by the rules and the menu,
+// switched on and off with M. Without an audio device the game runs silent.
+#pragma once
+
+// What the game plays; SOUND_POP comes in POP_PITCH_STEPS pitches.
+enum SoundEffect {
+    SOUND_LAUNCH,     // a shot fired
+    SOUND_BOUNCE,     // a shot off a side wall
+    SOUND_STICK,      // a shot landed without popping
+    SOUND_POP,        // a group popped; strength: its size
+    SOUND_FALL,       // bubbles cut off from the ceiling; strength: how many
+    SOUND_PENALTY,    // a penalty volley on its way
+    SOUND_ROW,        // a row pushed in, or the ceiling coming down
+    SOUND_DANGER,     // the bubbles one row from the last
+    SOUND_CLEARED,    // a solo level cleared
+    SOUND_WON,        // a battle won
+    SOUND_LOST,       // a battle or a solo game lost
+    SOUND_MENU_MOVE,  // the menu pointer reaching a button
+    SOUND_MENU_PRESS, // a menu button pressed
+    SOUND_EFFECT_COUNT
+};
+
+constexpr int POP_PITCH_STEPS = 6;  // one step higher for each bubble beyond the smallest group
+constexpr int SOUND_CENTRE = 320;   // logical x of sounds that come from no field (the menu)
+
+extern int sound_ready; // 1 once the audio device is open and every effect loaded
+extern int sound_on;    // 1 while effects are heard; M switches it
+
+// Called once by frame_StartUp after SDL has started: opens the audio device and loads every effect of
+// sfx/ into memory, unless ZORBIX_SOUND=0. No device, a device that will not open or a missing or
+// broken file: one line on standard error, and the game runs silent.
+void sound_Init();
+
+// Starts an effect on a free mixing channel and returns at once; with every channel busy the effect is
+// dropped. x is the logical x the sound comes from: the duel's left and right fields sound from their
+// side. Does nothing while the sound is off or not ready (the tests, the tools).
+void sound_Play(int effect, int strength, int x);
+
+// The sound of a shot that landed: a pop pitched by the group's size when popped (bubbles in the
+// popped group) is not 0, a fall when more bubbles were removed than popped, a stick otherwise.
+void sound_Landed(int popped, int removed, int x);
+
+// Switches the effects off (stopping those playing) or back on, and says so on standard output.
+void sound_Toggle();
+// Called every pass by the menu and every frame by the battle loop with the state of the sound key:
+// toggles on a press, not while it stays down.
+void sound_FollowToggleKey(int down);
+
+// Stops every effect and closes the audio device; called by frame_ShutDown.
+void sound_Quit();
