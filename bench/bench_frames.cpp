@@ -1,6 +1,7 @@
 // Prints what one frame costs the game: the real battle loop (CPU against CPU at the strongest level),
 // solo levels played from a scripted pad and the idle main menu, all headless with a controlled clock
-// and a fixed seed, the final screen update left out. Under callgrind it counts instructions per frame
+// and a fixed seed, the final screen update left out; then the same battle again with the sound on,
+// SDL_mixer's mixing of each frame's 17 ms of sound counted in the frame. Under callgrind it counts instructions per frame
 // (a statistics dump at the end of every frame); run natively it measures processor time.
 //
 //   valgrind --tool=callgrind build/bench_frames     # instructions, the same figures on every run
@@ -31,6 +32,7 @@
 #include "input/pad.h"
 #include "menu/menu.h"
 #include "net/netgame.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ struct Tally {
     int count;
 };
 
-Tally tallies[3];
+Tally tallies[4];
 Tally* tally = nullptr;
 int next_frame_is_start = 0;
 
@@ -135,6 +137,60 @@ void EndFrame()
     StartFrame();
 }
 
+// ---- the audio device ----
+
+// SDL_mixer's call to SDL_OpenAudio lands here rather than in SDL (the executable's definition comes
+// first for the libraries it loads): no device is opened and no audio thread runs, and the bench calls
+// the mixing callback itself at the end of every frame, for as much sound as the frame lasted. The
+// mixing is then counted in the frame it serves, the same on every run.
+SDL_AudioSpec captured_spec;
+int audio_captured = 0;
+constexpr int MIX_BUFFER_BYTES = 1 << 16;
+Uint8 mix_buffer[MIX_BUFFER_BYTES];
+long long mixed_bytes = 0;
+
+} // namespace
+
+extern "C" int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
+{
+    captured_spec = *desired;
+    if (obtained != nullptr) {
+        *obtained = *desired;
+    }
+    audio_captured = 1;
+    return 0;
+}
+
+namespace {
+
+// Bytes of one sample frame (every channel); an SDL audio format holds its sample size in bits in its
+// low byte.
+int FrameBytes()
+{
+    return ((captured_spec.format & 0xFF) / 8) * captured_spec.channels;
+}
+
+// One frame of sound: FRAME_MS of samples in the format SDL_mixer asked for.
+void MixOneFrame()
+{
+    if (!audio_captured || captured_spec.callback == nullptr) {
+        return;
+    }
+    const int frame_bytes = FrameBytes();
+    const int samples = static_cast<int>(static_cast<long long>(captured_spec.freq) * FRAME_MS / 1000);
+    int bytes = samples * frame_bytes;
+    bytes = bytes < MIX_BUFFER_BYTES ? bytes : MIX_BUFFER_BYTES;
+    std::memset(mix_buffer, captured_spec.silence, static_cast<size_t>(bytes));
+    captured_spec.callback(captured_spec.userdata, mix_buffer, bytes);
+    mixed_bytes += bytes;
+}
+
+void MixThenEndFrame()
+{
+    MixOneFrame();
+    EndFrame();
+}
+
 // ---- the pad ----
 
 int frame_number = 0;
@@ -193,6 +249,22 @@ void PlayBattles()
     pad_script = BattlePad;
     StartFrame();
     PlayMatch();
+}
+
+// The same battle from the same seed and clock, with every effect loaded and played.
+void PlayBattlesWithSound()
+{
+    sound_Init();
+    if (!sound_ready) {
+        std::fprintf(stderr, "bench_frames: no sound (run from the repository root, where sfx/ is)\n");
+        return;
+    }
+    timer_UseControlledClock(CLOCK_START_MS);
+    random_seed = SEED;
+    loop_frame_hook = MixThenEndFrame;
+    PlayBattles();
+    loop_frame_hook = EndFrame;
+    sound_Quit();
 }
 
 void PlaySoloLevels()
@@ -327,12 +399,15 @@ int main(int argc, char** argv)
     tallies[0].name = "battle";
     tallies[1].name = "solo";
     tallies[2].name = "menu";
+    tallies[3].name = "sound";
     tally = &tallies[0];
     PlayBattles();
     tally = &tallies[1];
     PlaySoloLevels();
     tally = &tallies[2];
     RunMenu();
+    tally = &tallies[3];
+    PlayBattlesWithSound();
     pad_script = nullptr;
     loop_frame_hook = nullptr;
     if (profile_only) {
@@ -344,7 +419,10 @@ int main(int argc, char** argv)
                 under_callgrind ? "instructions (and % of the handheld's 3.33 M a frame)\n"
                                 : "microseconds of processor time\n");
     std::printf("battle: CPU against CPU at the strongest level; solo: levels 1, 2, 12 and 40 from a "
-                "scripted pad; menu: every page drawn once, then the main page idle\n\n");
+                "scripted pad; menu: every page drawn once, then the main page idle; sound: the battle "
+                "again with the sound on, each frame mixing its %u ms of sound (%.1f s mixed)\n\n",
+                FRAME_MS,
+                audio_captured ? static_cast<double>(mixed_bytes) / (captured_spec.freq * FrameBytes()) : 0.0);
     std::printf("mode    frames  mean (all)        ordinary frames: mean, median, 99th percentile, worst"
                 "                 start frames: count, mean, worst\n");
     for (Tally& t : tallies) {

@@ -56,6 +56,9 @@ e2e_init()
     E2E_TMP="$(mktemp -d)"
     E2E_OUT="$E2E_TMP/stdout.txt"
     E2E_ERR="$E2E_TMP/stderr.txt"
+    # Test machines have no sound card: the game plays into SDL's dummy audio driver, which hears
+    # everything and says nothing, unless a test asks for another driver.
+    export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM
 }
