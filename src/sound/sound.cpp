@@ -14,6 +14,7 @@
 
 int sound_ready = 0;
 int sound_on = 0;
+SoundRequest sound_requests[SOUND_EFFECT_COUNT];
 
 namespace {
 
@@ -236,7 +237,11 @@ void sound_Init()
 
 void sound_Play(int effect, int strength, int x)
 {
-    if (!sound_ready || !sound_on || effect < 0 || effect >= SOUND_EFFECT_COUNT) {
+    if (effect < 0 || effect >= SOUND_EFFECT_COUNT) {
+        return;
+    }
+    sound_requests[effect] = {sound_requests[effect].count + 1, strength, x};
+    if (!sound_ready || !sound_on) {
         return;
     }
     Mix_Chunk* const* versions = chunks[FileOf(effect, strength)];

@@ -26,6 +26,14 @@ constexpr int SOUND_CENTRE = 320;   // logical x of sounds that come from no fie
 extern int sound_ready; // 1 once the audio device is open and every effect loaded
 extern int sound_on;    // 1 while effects are heard; M switches it
 
+// Every request of an effect, heard or not (silent, or no device): how the tests see the rules' sounds.
+struct SoundRequest {
+    int count;
+    int strength; // of the last request
+    int x;
+};
+extern SoundRequest sound_requests[SOUND_EFFECT_COUNT];
+
 // Called once by frame_StartUp after SDL has started: opens the audio device and loads every effect of
 // sfx/ into memory, unless ZORBIX_SOUND=0. No device, a device that will not open or a missing or
 // broken file: one line on standard error, and the game runs silent.

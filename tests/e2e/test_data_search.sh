@@ -2,7 +2,8 @@
 # Where the game finds gfx/ and levels/: started from / or from the build directory it uses the source
 # tree it was built from; installed with cmake --install into a scratch prefix it uses that prefix's
 # share/zorbix, also after the prefix is moved; with no data anywhere it exits 1 naming every directory
-# it tried. Run from the source tree, with the zorbix binary of the build directory.
+# it tried. Its sounds come from the same place: every run loads them without a word on standard error.
+# Run from the source tree, with the zorbix binary of the build directory.
 set -u
 . "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -11,7 +12,7 @@ build_dir="$(dirname "$E2E_GAME")"
 [ -d "$source_dir/gfx" ] && [ -d "$source_dir/levels" ] || e2e_fail "run from the source tree"
 
 # reaches_menu CASE DIRECTORY DATA: started from DIRECTORY, the game reads DATA and reaches its menu,
-# and START there ends it with status 0.
+# with its sounds loaded, and START there ends it with status 0.
 reaches_menu()
 {
     rm -f "$E2E_OUT" # not to read the previous run's lines before this one truncates the file
@@ -19,6 +20,7 @@ reaches_menu()
     e2e_wait_line "MainMenu: returned from display_AddFill" 30
     grep -qxF "main: game data in $3" "$E2E_OUT" || e2e_fail "$1: $(grep -F 'game data' "$E2E_OUT")"
     e2e_quit_from_menu "$1"
+    [ ! -s "$E2E_ERR" ] || e2e_fail "$1: $(cat "$E2E_ERR")"
 }
 
 e2e_start_xvfb
@@ -29,7 +31,7 @@ mkdir "$E2E_TMP/elsewhere"
 cmake --install "$build_dir" --prefix "$E2E_TMP/prefix" >"$E2E_TMP/install.log" ||
     e2e_fail "cmake --install failed: $(cat "$E2E_TMP/install.log")"
 for file in bin/zorbix share/zorbix/gfx/fonts/16/bleu.png share/zorbix/levels/level1.txt \
-    share/applications/zorbix.desktop share/icons/hicolor/256x256/apps/zorbix.png; do
+    share/zorbix/sfx/pop1.wav share/applications/zorbix.desktop share/icons/hicolor/256x256/apps/zorbix.png; do
     [ -e "$E2E_TMP/prefix/$file" ] || e2e_fail "cmake --install left out $file"
 done
 E2E_GAME="$E2E_TMP/prefix/bin/zorbix"
