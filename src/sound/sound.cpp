@@ -18,9 +18,12 @@ SoundRequest sound_requests[SOUND_EFFECT_COUNT];
 
 namespace {
 
-constexpr int SOUND_RATE = 22050;        // the effects' own rate: no resampling
+// Twice the effects' own rate, converted once as they load: the common rate of desktop devices, so that
+// SDL 2 under sdl12-compat resamples nothing while the game plays (at 22050 Hz its resampler took some
+// 220 000 instructions a frame on the audio thread; at 44100, 1 300).
+constexpr int SOUND_RATE = 44100;
 constexpr int SOUND_OUTPUT_CHANNELS = 2; // stereo, so that each duel field sounds from its side
-constexpr int SOUND_BUFFER_SAMPLES = 512; // about 23 ms: short enough to follow the picture
+constexpr int SOUND_BUFFER_SAMPLES = 1024; // about 23 ms: short enough to follow the picture
 constexpr int SOUND_MIX_CHANNELS = 12;   // effects heard at once; a further one is dropped
 constexpr int POP_SMALLEST_GROUP = 3;
 constexpr int FALL_FULL_COUNT = 6;       // a fall of this many bubbles or more plays at full volume
@@ -37,13 +40,14 @@ static_assert(SOUND_FILE_COUNT == SOUND_EFFECT_COUNT + POP_PITCH_STEPS - 1, "one
 
 // Where a sound comes from. A sound from a field well left or right of the middle plays from a copy
 // made at start-up with that side louder: SDL_mixer's own panning would register (allocate) an effect
-// on every play.
+// on every play. The tunes and the menu's sounds belong to the whole screen and have no copies.
 enum Pan { PAN_CENTRE, PAN_LEFT, PAN_RIGHT, PAN_COUNT };
+constexpr int FIRST_SCREEN_EFFECT = SOUND_CLEARED; // it and every effect after it play from the centre
 constexpr int PAN_SIDE_DISTANCE = 64;  // logical units from the middle of the screen
 constexpr int PAN_FAR_GAIN_PERCENT = 45; // the side away from the field
 // Room for the panned copies (device-format samples, both sides); an effect whose copies do not fit
 // plays from the centre.
-constexpr int PAN_BUFFER_SAMPLES = 1 << 21;
+constexpr int PAN_BUFFER_SAMPLES = 1 << 20;
 
 Mix_Chunk* chunks[SOUND_FILE_COUNT][PAN_COUNT];
 Sint16 pan_buffer[PAN_BUFFER_SAMPLES];
@@ -112,6 +116,8 @@ int OpenDevice()
     return 0;
 }
 
+int FileOf(int effect, int strength);
+
 // Copies a stereo 16-bit chunk into the pan buffer with its far channel softened.
 Mix_Chunk* PannedCopy(const Mix_Chunk* chunk, int pan)
 {
@@ -143,9 +149,9 @@ void MakePannedCopies()
         format != AUDIO_S16SYS) {
         return; // the device gave another layout: every sound plays from the centre
     }
-    for (Mix_Chunk** versions : chunks) {
+    for (int i = 0; i < FileOf(FIRST_SCREEN_EFFECT, 0); i++) {
         for (int pan = PAN_LEFT; pan < PAN_COUNT; pan++) {
-            versions[pan] = PannedCopy(versions[PAN_CENTRE], pan);
+            chunks[i][pan] = PannedCopy(chunks[i][PAN_CENTRE], pan);
         }
     }
 }
@@ -245,7 +251,8 @@ void sound_Play(int effect, int strength, int x)
         return;
     }
     Mix_Chunk* const* versions = chunks[FileOf(effect, strength)];
-    Mix_Chunk* chunk = versions[PanOf(x)] != nullptr ? versions[PanOf(x)] : versions[PAN_CENTRE];
+    const int pan = effect < FIRST_SCREEN_EFFECT ? PanOf(x) : PAN_CENTRE;
+    Mix_Chunk* chunk = versions[pan] != nullptr ? versions[pan] : versions[PAN_CENTRE];
     // The volume is set before the chunk starts: a channel keeps it from its last play otherwise.
     const int channel = Mix_GroupAvailable(-1);
     if (channel < 0) {

@@ -15,10 +15,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 sfx="$PWD/sfx"
 recording="$E2E_TMP/audio.raw"
 rate=""
-# SDL 2's disk driver writes 16-bit stereo at the rate the device was given (44100 Hz with
-# sdl12-compat 1.2.60, which converts the game's 22050 Hz), faster than real time: the recording is
+# SDL 2's disk driver writes 16-bit stereo at the rate the device was opened with (the game asks for
+# 44100 Hz; the rate is found again from the recording), faster than real time: the recording is
 # measured by its size when something happens, and looked at once the game has ended.
-effects="launch stick pop1 pop2 pop3 pop4 pop5 pop6 menu_move menu_press"
+effects="launch pop1 pop2 pop3 pop4 pop5 pop6 menu_move menu_press"
 
 # The size of the recording now: where in it a sound started now will be.
 mark()
