@@ -252,12 +252,10 @@ void DrawFieldNormal(PlayerField* field)
     }
 }
 
-// Player 2 of a network battle, drawn from the state the receiver thread keeps up to date. The lock is
-// held from the first read of that state to the last queued picture.
+// Player 2 of a network battle, drawn from what the battle loop took from the peer's packets.
 void DrawFieldMirror(PlayerField* field)
 {
     draw_ticks = timer_GetTicks();
-    SDL_mutexP(field_mutex);
 
     // The mirrored shot spins only while it moves between two drawings.
     double loaded_x = field->field_left + field_width / 2 - BUBBLE_SIZE / 2;
@@ -291,8 +289,6 @@ void DrawFieldMirror(PlayerField* field)
     // Both columns: the peer's bubbles against player 1, and player 1's bubbles still on their way.
     UpdatePenaltyColumn(&field->penalty_shown, field->penalty_owed, 0);
     UpdatePenaltyColumn(&net_sent_penalty_shown, net_sent_penalty, 1);
-
-    SDL_mutexV(field_mutex);
 }
 
 // Clips a pop effect's 32×32 sprite at (x, y) against the play area: on return the source rectangle

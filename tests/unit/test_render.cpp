@@ -740,9 +740,6 @@ class MirrorTest : public RenderTest {
     void SetUp() override
     {
         RenderTest::SetUp();
-        if (field_mutex == nullptr) {
-            field_mutex = SDL_CreateMutex();
-        }
         game_mode = MODE_NETWORK;
         net_started = 1;
         net_sent_penalty = 0;
