@@ -19,7 +19,7 @@ constexpr const char* VSYNC_VARIABLE = "SDL12COMPAT_SYNC_TO_VBLANK";
 // keeps them crisp. A method the user has chosen wins.
 constexpr const char* SCALE_METHOD_VARIABLE = "SDL12COMPAT_SCALE_METHOD";
 // sdl12-compat opens a window this many times the screen's size; set to the window scale chosen here
-// unless the user has chosen one.
+// unless the user has chosen one a window can have.
 constexpr const char* WINDOW_SCALING_VARIABLE = "SDL12COMPAT_WINDOW_SCALING";
 // The largest window scale taken from it: a window SDL 1.2 can still address, at most 32767 pixels wide.
 constexpr double MAX_WINDOW_SCALING = static_cast<double>(INT16_MAX) / SCREEN_WIDTH;
