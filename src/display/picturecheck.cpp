@@ -140,7 +140,8 @@ static const char* MissingEnd(SDL_RWops* file)
     }
     const int head_read = SDL_RWread(file, head, 1, HEAD_SIZE);
     const int size = SDL_RWseek(file, 0, RW_SEEK_END);
-    if (head_read <= 0 || size < 0 || SDL_RWseek(file, size > TAIL_SIZE ? size - TAIL_SIZE : 0, RW_SEEK_SET) < 0) {
+    if (head_read <= 0 || size < 0 ||
+        SDL_RWseek(file, size > TAIL_SIZE ? size - TAIL_SIZE : 0, RW_SEEK_SET) < 0) {
         return nullptr;
     }
     const int tail_read = SDL_RWread(file, tail, 1, TAIL_SIZE);

@@ -50,10 +50,10 @@ TEST(Desktop, TheUsersWindowScalingIsTakenOnlyWhenAWindowCouldHaveIt)
         float scaling;
     };
     const Case cases[] = {
-        {nullptr, false, 0.0F}, {"2", true, 2.0F},     {"2.5", true, 2.5F},      {"0.5", true, 1.0F},
-        {"-3", true, 1.0F},     {"text", true, 1.0F},  {"1e-30", true, 1.0F},    {"100", true, 100.0F},
-        {"nan", false, 0.0F},   {"-nan", false, 0.0F}, {"inf", false, 0.0F},     {"-inf", false, 0.0F},
-        {"1e30", false, 0.0F},  {"1e300", false, 0.0F}, {"103", false, 0.0F},    {"4294967296", false, 0.0F},
+        {nullptr, false, 0.0F}, {"2", true, 2.0F},      {"2.5", true, 2.5F},   {"0.5", true, 1.0F},
+        {"-3", true, 1.0F},     {"text", true, 1.0F},   {"1e-30", true, 1.0F}, {"100", true, 100.0F},
+        {"nan", false, 0.0F},   {"-nan", false, 0.0F},  {"inf", false, 0.0F},  {"-inf", false, 0.0F},
+        {"1e30", false, 0.0F},  {"1e300", false, 0.0F}, {"103", false, 0.0F},  {"4294967296", false, 0.0F},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value != nullptr ? c.value : "unset");

@@ -234,16 +234,15 @@ TEST_F(Pictures, PictureThatIsNoRegularFileEndsTheProgramNamingIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string img_message = "Dans le fichier chargement\\.c \\(fonction IMG_Load\\): Impossible de "
-                                        "charger l'image \"[^\"]*" +
-                                        c.file.substr(dir.size()) + "\"\\. Raison: " + c.reason;
+        const std::string message_end = "\"[^\"]*" + c.file.substr(dir.size()) + "\"\\. Raison: " + c.reason;
         EXPECT_EXIT((alarm(HANG_LIMIT_S), LoadSurfaceIMG(c.file.c_str())), ::testing::ExitedWithCode(1),
-                    img_message);
-        const std::string bmp_message = "Dans le fichier chargement\\.c \\(fonction SDL_LoadBMP\\): Impossible "
-                                        "de charger l'image \"[^\"]*" +
-                                        c.file.substr(dir.size()) + "\"\\. Raison: " + c.reason;
-        EXPECT_EXIT((alarm(HANG_LIMIT_S), LoadSurfaceBMP(c.file.c_str(), 1, 255, 255, 255)),
-                    ::testing::ExitedWithCode(1), bmp_message);
+                    "Dans le fichier chargement\\.c \\(fonction IMG_Load\\): Impossible de charger l'image " +
+                        message_end);
+        EXPECT_EXIT(
+            (alarm(HANG_LIMIT_S), LoadSurfaceBMP(c.file.c_str(), 1, 255, 255, 255)),
+            ::testing::ExitedWithCode(1),
+            "Dans le fichier chargement\\.c \\(fonction SDL_LoadBMP\\): Impossible de charger l'image " +
+                message_end);
     }
     std::remove(link.c_str());
     std::remove(fifo.c_str());
@@ -283,7 +282,9 @@ TEST_F(Pictures, APictureIsCheckedAsTheFormatItsBytesGive)
             EXPECT_EXIT(
                 {
                     SDL_Surface* picture = LoadSurfaceIMG(path.c_str());
-                    std::exit(picture != nullptr ? 0 : 2);
+                    const bool loaded = picture != nullptr;
+                    FreeSurfaceSafe(picture);
+                    std::exit(loaded ? 0 : 2);
                 },
                 ::testing::ExitedWithCode(0), "");
         } else {
