@@ -76,6 +76,15 @@ int NextSpinFrame(int frame)
     return (frame + 1) % BUBBLE_FRAMES;
 }
 
+// Whether the pops' next frame is due. Their deadline is never set more than one period ahead, so one
+// that lies further ahead is stale, and due: the start value 0 once the clock has passed 2^31 ms, or
+// the deadline of pops drawn 2^31 ms or more ago, both of which the wrap-safe comparison alone would
+// read as the future, leaving the pops unspun for weeks.
+bool PopSpinIsDue(Uint32 now, Uint32 deadline)
+{
+    return timer_IsPast(now, deadline) || deadline - now > SPIN_PERIOD_MS;
+}
+
 // Top-left of the pointer picture, centred 40 units from the launcher's pivot along the angle.
 void PointerPosition(const PlayerField* field, double angle, int* x, int* y)
 {
@@ -387,7 +396,7 @@ void DrawPopEffects(PlayerField* field)
         int y = static_cast<int>(effect->y);
         ClipToPlayArea(field, &x, &y, &sx, &sy, &sw, &sh);
 
-        if (timer_IsPast(now, field->pop_frame_ticks)) {
+        if (PopSpinIsDue(now, field->pop_frame_ticks)) {
             field->pop_frame = NextSpinFrame(field->pop_frame);
             field->pop_frame_ticks = now + SPIN_PERIOD_MS;
         }
