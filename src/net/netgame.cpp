@@ -130,6 +130,11 @@ int NetgameThread(void* /*unused*/)
         }
         if (result == EXCHANGE_GO_ON) {
             result = WriteNetgamePacket(deadline);
+            if (result == EXCHANGE_FAILED && over == 1 && static_cast<Sint32>(deadline - SDL_GetTicks()) <= 0) {
+                char limit[TEXT_SIZE];
+                FormatLimit(limit, sizeof limit);
+                std::fprintf(stderr, "NetgameThread: peer did not end the battle within %s of this side\n", limit);
+            }
         }
         FrameExchanged(frame);
         if (result == EXCHANGE_FAILED) {
@@ -159,24 +164,33 @@ int netgame_ReceiveAll(void* buffer, int length, Uint32 deadline, const char* ph
     unsigned char* bytes = static_cast<unsigned char*>(buffer);
     int received = 0;
     while (received < length) {
-        if (WaitReady(0, deadline, phase, received, length, keep_alive) < 0) {
-            return -1;
-        }
-        const int count = SDLNet_TCP_Recv(bytes + received, length - received);
-        if (count <= 0) {
+        const int count = transport_RecvNow(bytes + received, length - received);
+        if (count < 0) {
             return -1;
         }
         received += count;
+        if (count == 0 && WaitReady(0, deadline, phase, received, length, keep_alive) < 0) {
+            return -1;
+        }
     }
     return 0;
 }
 
 int netgame_SendAll(const void* data, int length, Uint32 deadline, const char* phase, int (*keep_alive)())
 {
-    if (WaitReady(1, deadline, phase, 0, length, keep_alive) < 0) {
-        return -1;
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    int sent = 0;
+    while (sent < length) {
+        const int count = transport_SendNow(bytes + sent, length - sent);
+        if (count < 0) {
+            return -1;
+        }
+        sent += count;
+        if (count == 0 && WaitReady(1, deadline, phase, sent, length, keep_alive) < 0) {
+            return -1;
+        }
     }
-    return SDLNet_TCP_Send(data, length) < length ? -1 : 0;
+    return 0;
 }
 
 int WriteNetgamePacket(Uint32 deadline)
