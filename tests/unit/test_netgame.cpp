@@ -737,7 +737,11 @@ TEST_F(NetMatch, AFloodOfEventsIsTakenOnePerFrameAndNeverPilesUp)
         }
     });
     int most_waiting = 0;
-    MatchSeen seen = Play([&most_waiting](int, Uint8*) { most_waiting = std::max(most_waiting, net_in_count); });
+    MatchSeen seen = Play([&most_waiting](int, Uint8*) {
+        NetStates states;
+        mailbox_ReadStates(&states);
+        most_waiting = std::max(most_waiting, states.events_waiting);
+    });
     EXPECT_LE(most_waiting, 2);
     EXPECT_GT(seen.frames, NET_EVENT_QUEUE_SIZE);
     EXPECT_EQ(seen.err, "");
@@ -1035,9 +1039,8 @@ TEST_F(NetMatch, StartGivesUpAHeldOpeningOrPacketAtOnce)
                 buttons[PAD_START] = 1;
             }
         });
-        peer_here.Close();
+        // Our side has closed the link: the peer's next byte fails and its script ends.
         peer_here.Join();
-        SDLNet_TCP_Close(&net_peer_socket);
         EXPECT_EQ(seen.left_text, 1);
         EXPECT_EQ(seen.peer_gone_text, 0);
         EXPECT_LT(watch.Since() - pressed_at, 3000u) << "START took effect within a second, with slack";
