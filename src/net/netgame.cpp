@@ -163,15 +163,16 @@ int netgame_ReceiveAll(void* buffer, int length, Uint32 deadline, const char* ph
 {
     unsigned char* bytes = static_cast<unsigned char*>(buffer);
     int received = 0;
+    // The peer's packet is seldom there the moment ours has left: wait first, then take it.
     while (received < length) {
+        if (WaitReady(0, deadline, phase, received, length, keep_alive) < 0) {
+            return -1;
+        }
         const int count = transport_RecvNow(bytes + received, length - received);
         if (count < 0) {
             return -1;
         }
         received += count;
-        if (count == 0 && WaitReady(0, deadline, phase, received, length, keep_alive) < 0) {
-            return -1;
-        }
     }
     return 0;
 }
