@@ -151,7 +151,8 @@ long long mixed_bytes = 0;
 
 } // namespace
 
-extern "C" int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
+// SDL.h has declared it with C linkage, which this definition keeps.
+int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
 {
     captured_spec = *desired;
     if (obtained != nullptr) {
@@ -371,7 +372,7 @@ void StartGame()
     LoadAllSurfaces();
     display_SetTemplateSizes();
     pix_InitAnimPix();
-    field_mutex = SDL_CreateMutex();
+    mailbox_Init();
     player1_field.field_bottom = 2 * bg_playable_1p_court->h + 29;
     display_present = 0;
     timer_UseControlledClock(CLOCK_START_MS);

@@ -8,7 +8,7 @@
 // Sets each pad button that joystick 0 (when present) or its keyboard key holds down: arrows are the
 // stick's directions, Escape is START, L R A B are the shoulder and face buttons, and Space is player
 // 1's fire (L in the two-players-on-one-pad mode, B otherwise). The caller clears the array first.
-// Alt+Enter and F11 switch between full screen and window here.
+// Alt+Enter and F11 ask for a switch between full screen and window, which sys_ServiceRequests makes.
 void padread_ReadButtons(Uint8 buttons[PAD_BUTTON_COUNT]);
 
 // 1 when the system mouse has been moved by the user since the last call, with its position in

@@ -18,7 +18,7 @@
 #include "board/field.h"
 #include "board/reload.h"
 #include "harness.h"
-#include "net/netgame.h"
+#include "net/mailbox.h"
 #include "sound/sound.h"
 #include "testkit.h"
 
@@ -99,6 +99,9 @@ TEST(SoundInPlay, TheMirrorsLandingsAreHeardFromItsSide)
     harness_Start();
     harness_LayOut(MODE_NETWORK);
     testkit_ResetRules(MODE_NETWORK);
+    mailbox_Init();
+    const NetLauncher launcher = {};
+    mailbox_Reset(&launcher);
     PlayerField* mirror = &player2_field;
     testkit_SetGrid(mirror, "00----55\n");
     ForgetRequests();
