@@ -1,8 +1,9 @@
 // Prints what one frame costs the game: the real battle loop (CPU against CPU at the strongest level),
 // solo levels played from a scripted pad and the idle main menu, all headless with a controlled clock
 // and a fixed seed, the final screen update left out; then the same battle again with the sound on,
-// SDL_mixer's mixing of each frame's 17 ms of sound counted in the frame. Under callgrind it counts instructions per frame
-// (a statistics dump at the end of every frame); run natively it measures processor time.
+// SDL_mixer's mixing of each frame's 17 ms of sound counted in the frame. Under callgrind it counts
+// instructions per frame (a statistics dump at the end of every frame); run natively it measures processor
+// time.
 //
 //   valgrind --tool=callgrind build/bench_frames     # instructions, the same figures on every run
 //   build/bench_frames                               # microseconds of processor time
@@ -423,7 +424,8 @@ int main(int argc, char** argv)
                 "scripted pad; menu: every page drawn once, then the main page idle; sound: the battle "
                 "again with the sound on, each frame mixing its %u ms of sound (%.1f s mixed)\n\n",
                 FRAME_MS,
-                audio_captured ? static_cast<double>(mixed_bytes) / (captured_spec.freq * FrameBytes()) : 0.0);
+                audio_captured ? static_cast<double>(mixed_bytes) / (captured_spec.freq * FrameBytes())
+                               : 0.0);
     std::printf("mode    frames  mean (all)        ordinary frames: mean, median, 99th percentile, worst"
                 "                 start frames: count, mean, worst\n");
     for (Tally& t : tallies) {

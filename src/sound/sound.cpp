@@ -22,18 +22,18 @@ namespace {
 // SDL 2 under sdl12-compat resamples nothing while the game plays (at 22050 Hz its resampler took some
 // 220 000 instructions a frame on the audio thread; at 44100, some 2 500).
 constexpr int SOUND_RATE = 44100;
-constexpr int SOUND_OUTPUT_CHANNELS = 2; // stereo, so that each duel field sounds from its side
+constexpr int SOUND_OUTPUT_CHANNELS = 2;   // stereo, so that each duel field sounds from its side
 constexpr int SOUND_BUFFER_SAMPLES = 1024; // about 23 ms: short enough to follow the picture
-constexpr int SOUND_MIX_CHANNELS = 12;   // effects heard at once; a further one is dropped
+constexpr int SOUND_MIX_CHANNELS = 12;     // effects heard at once; a further one is dropped
 constexpr int POP_SMALLEST_GROUP = 3;
-constexpr int FALL_FULL_COUNT = 6;       // a fall of this many bubbles or more plays at full volume
+constexpr int FALL_FULL_COUNT = 6; // a fall of this many bubbles or more plays at full volume
 constexpr int FALL_LEAST_VOLUME = MIX_MAX_VOLUME * 3 / 5;
 
 // The files in SoundEffect order, SOUND_POP taking POP_PITCH_STEPS of them, lowest first.
 constexpr const char* SOUND_FILES[] = {
-    "sfx/launch.wav",  "sfx/bounce.wav",  "sfx/stick.wav",   "sfx/pop1.wav",       "sfx/pop2.wav",
-    "sfx/pop3.wav",    "sfx/pop4.wav",    "sfx/pop5.wav",    "sfx/pop6.wav",       "sfx/fall.wav",
-    "sfx/penalty.wav", "sfx/row.wav",     "sfx/danger.wav",  "sfx/cleared.wav",    "sfx/won.wav",
+    "sfx/launch.wav",  "sfx/bounce.wav",    "sfx/stick.wav",     "sfx/pop1.wav",    "sfx/pop2.wav",
+    "sfx/pop3.wav",    "sfx/pop4.wav",      "sfx/pop5.wav",      "sfx/pop6.wav",    "sfx/fall.wav",
+    "sfx/penalty.wav", "sfx/row.wav",       "sfx/danger.wav",    "sfx/cleared.wav", "sfx/won.wav",
     "sfx/lost.wav",    "sfx/menu_move.wav", "sfx/menu_press.wav"};
 constexpr int SOUND_FILE_COUNT = sizeof SOUND_FILES / sizeof SOUND_FILES[0];
 static_assert(SOUND_FILE_COUNT == SOUND_EFFECT_COUNT + POP_PITCH_STEPS - 1, "one file per effect and pitch");
@@ -43,8 +43,8 @@ static_assert(SOUND_FILE_COUNT == SOUND_EFFECT_COUNT + POP_PITCH_STEPS - 1, "one
 // on every play. The tunes and the menu's sounds belong to the whole screen and have no copies.
 enum Pan { PAN_CENTRE, PAN_LEFT, PAN_RIGHT, PAN_COUNT };
 constexpr int FIRST_SCREEN_EFFECT = SOUND_CLEARED; // it and every effect after it play from the centre
-constexpr int PAN_SIDE_DISTANCE = 64;  // logical units from the middle of the screen
-constexpr int PAN_FAR_GAIN_PERCENT = 45; // the side away from the field
+constexpr int PAN_SIDE_DISTANCE = 64;              // logical units from the middle of the screen
+constexpr int PAN_FAR_GAIN_PERCENT = 45;           // the side away from the field
 // Room for the panned copies (device-format samples, both sides); an effect whose copies do not fit
 // plays from the centre.
 constexpr int PAN_BUFFER_SAMPLES = 1 << 20;
@@ -57,8 +57,8 @@ int toggle_key_was_down = 0;
 void SayNoSound(const char* function, const char* what, const char* reason)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "Dans le fichier sound.c (fonction %s): %s, le jeu reste muet. Raison: %s\n", function,
-                 what, reason);
+    std::fprintf(stderr, "Dans le fichier sound.c (fonction %s): %s, le jeu reste muet. Raison: %s\n",
+                 function, what, reason);
     std::fflush(stderr);
 }
 

@@ -20,8 +20,8 @@ enum SoundEffect {
     SOUND_EFFECT_COUNT
 };
 
-constexpr int POP_PITCH_STEPS = 6;  // one step higher for each bubble beyond the smallest group
-constexpr int SOUND_CENTRE = 320;   // logical x of sounds that come from no field (the menu)
+constexpr int POP_PITCH_STEPS = 6; // one step higher for each bubble beyond the smallest group
+constexpr int SOUND_CENTRE = 320;  // logical x of sounds that come from no field (the menu)
 
 extern int sound_ready; // 1 once the audio device is open and every effect loaded
 extern int sound_on;    // 1 while effects are heard; M switches it

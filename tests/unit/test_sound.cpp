@@ -127,7 +127,8 @@ TEST(SoundInPlay, TheFieldMovingDownIsHeard)
         int mode;
         int shots_before;
     };
-    for (const Case& c : {Case{MODE_SOLO, SOLO_SHOTS_PER_DROP - 1}, Case{MODE_TWO_PLAYERS, DUEL_SHOTS_PER_PUSH - 1}}) {
+    for (const Case& c :
+         {Case{MODE_SOLO, SOLO_SHOTS_PER_DROP - 1}, Case{MODE_TWO_PLAYERS, DUEL_SHOTS_PER_PUSH - 1}}) {
         testkit_ResetRules(c.mode);
         PlayerField* field = c.mode == MODE_SOLO ? &player1_field : &player2_field;
         testkit_SetGrid(field, "01234567\n");
@@ -148,14 +149,15 @@ TEST(SoundInPlay, DangerWarnsOnceEachTimeTheRowBeforeTheLastIsReached)
     testkit_ResetRules(MODE_SOLO);
     PlayerField* field = &player1_field;
     const char* const down_to_row_10 = "01234567\n 0000000\n11111111\n 2222222\n33333333\n 4444444\n"
-                                 "55555555\n 6666666\n77777777\n 0000000\n11111111\n";
+                                       "55555555\n 6666666\n77777777\n 0000000\n11111111\n";
     const std::string down_to_row_11 = std::string(down_to_row_10) + " 2222222\n";
     struct Step {
         const char* grid;
         int warnings;
     };
     const Step steps[] = {
-        {down_to_row_10, 0}, {down_to_row_11.c_str(), 1}, {down_to_row_11.c_str(), 1}, {down_to_row_10, 1}, {down_to_row_11.c_str(), 2},
+        {down_to_row_10, 0}, {down_to_row_11.c_str(), 1}, {down_to_row_11.c_str(), 1},
+        {down_to_row_10, 1}, {down_to_row_11.c_str(), 2},
     };
     ForgetRequests();
     for (const Step& step : steps) {
