@@ -423,7 +423,7 @@ void Join(MenuState* state)
     if (state->error == MENU_ERROR_NONE) {
         state->done = 1;
         game_mode = MODE_NETWORK;
-        is_host = 0;
+        netgame_SetHost(0);
         return;
     }
     DrawError(JOIN_ERROR_TEXTS[state->error]);
@@ -571,7 +571,7 @@ void RunHostPage(MenuState* state)
     if (state->error == MENU_ERROR_NONE) {
         state->done = 1;
         game_mode = MODE_NETWORK;
-        is_host = 1;
+        netgame_SetHost(1);
         return;
     }
     if (state->error == HOST_ERROR_UNRESOLVED) {
