@@ -299,7 +299,7 @@ void StartGame()
     LoadAllSurfaces();
     display_SetTemplateSizes();
     pix_InitAnimPix();
-    field_mutex = SDL_CreateMutex();
+    mailbox_Init();
     player1_field.field_bottom = 2 * bg_playable_1p_court->h + 29;
     display_present = 0;
     timer_UseControlledClock(CLOCK_START_MS);

@@ -63,7 +63,7 @@ double CpuSeconds()
 
 int main()
 {
-    field_mutex = SDL_CreateMutex();
+    mailbox_Init();
     int listen_fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
@@ -84,15 +84,15 @@ int main()
         std::printf("cannot connect: %s\n", SDL_GetError());
         return 1;
     }
-    net_send_mode = 1;
-    net_receiving = 1;
+    const NetLauncher launcher = {152, 392, 0, 0, 90};
+    mailbox_Reset(&launcher);
 
     int exchanges = 0;
     const double cpu_start = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     double elapsed = 0;
     while (elapsed < SECONDS) {
-        if (WriteNetgamePacket() != 0) {
+        if (WriteNetgamePacket(SDL_GetTicks() + NET_PHASE_LIMIT_MS) != 0) {
             std::printf("exchange failed\n");
             return 1;
         }

@@ -58,19 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < HEADER_BYTES) {
         return 0;
     }
-    if (field_mutex == nullptr) {
-        field_mutex = SDL_CreateMutex();
-    }
+    mailbox_Init();
     testkit_ResetRules(MODE_NETWORK);
     PlayerField* mirror = &player2_field;
     mirror->row_parity = data[0] >> 7;
     mirror->shots_since_push = data[0] % SHOTS_PER_PUSH;
     testkit_SetGrid(mirror, OPENINGS[mirror->row_parity]);
     mirror->shot_colour = 0;
-    net_in_count = 0;
-    net_in_rows_count = 0;
-    net_receiving = 1;
-    net_local_state = NET_STATE_PLAYING;
+    const NetLauncher launcher = {};
+    mailbox_Reset(&launcher);
     network_ok = 1;
 
     const uint8_t* packets = data + HEADER_BYTES;
@@ -80,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memcpy(packet.bytes, packets, NET_PACKET_SIZE);
         packets += NET_PACKET_SIZE;
         left -= NET_PACKET_SIZE;
-        if (netgame_ApplyPacket(&packet) != 0) {
+        if (mailbox_ApplyPacket(&packet) != 0) {
             break; // the match would end here
         }
         while (net_in_count > 0 && network_ok == 1) {

@@ -48,8 +48,8 @@ static void KeepDrawnFills()
 void harness_Start(int32_t seed)
 {
     testkit_StartDisplay();
-    if (field_mutex == nullptr) {
-        field_mutex = SDL_CreateMutex();
+    if (mailbox_Init() != 0) {
+        std::abort();
     }
     display_present = 0;
     timer_UseControlledClock(HARNESS_CLOCK_START);

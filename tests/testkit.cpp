@@ -231,7 +231,5 @@ void testkit_ResetRules(int mode, int32_t seed)
     random_seed = seed;
     frame_scale = 1.0;
     timer_UseControlledClock(1000);
-    net_out_count = 0;
-    net_out_rows_count = 0;
     net_sent_penalty = 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "battle/match.h"
+#include "battle/opening.h"
 #include "battle/render.h"
 #include "board/field.h"
 #include "board/flight.h"
@@ -16,7 +17,7 @@
 #include "display/text.h"
 #include "effects/effects.h"
 #include "effects/pix.h"
-#include "frame/frame.h"
+#include "frame/sys.h"
 #include "frame/timer.h"
 #include "input/pad.h"
 #include "menu/menu.h"
@@ -134,6 +135,19 @@ static void ComposeScreen()
     timer_LimitFrameRate();
 }
 
+// Between two frames: this frame's exchange with the peer may go, and a quit or window request is
+// acted on, with no lock held and no thread left behind.
+static void EndFrame()
+{
+    if (game_mode == MODE_NETWORK) {
+        netgame_FrameDone();
+    }
+    if (loop_frame_hook != nullptr) {
+        loop_frame_hook();
+    }
+    sys_ServiceRequests();
+}
+
 static void MeasureFrameRate()
 {
     fps_frames += 1;
@@ -188,7 +202,8 @@ static void TurnAndFire(PlayerField* field, int key_left, int key_right, int key
     }
 }
 
-// Solo, versus CPU and network: player 1 alone on the pad, under the lock the receiver thread uses.
+// Solo, versus CPU and network: player 1 alone on the pad. The receiver thread of a network battle
+// never reads the fields: this side's launcher reaches it through the mailbox once per frame.
 static void ControlPlayerOne()
 {
     PlayerField* p1 = &player1_field;
@@ -198,9 +213,7 @@ static void ControlPlayerOne()
     p1->turning = 0;
     player2_field.turning = 0;
     p1->turn_rate = 0;
-    SDL_mutexP(field_mutex);
     TurnAndFire(p1, KEY_LEFT_1, KEY_RIGHT_1, KEY_FIRE_1);
-    SDL_mutexV(field_mutex);
     if (game_mode != MODE_SOLO) {
         reload_LaunchPenaltyBubble(p1);
     }
@@ -276,25 +289,18 @@ static int RowCell(int value)
 }
 
 // The peer's field pushed a row after this shot: the mirror does the same with the row it received.
-// Should the peer's row be missing, the new top row stays empty rather than reading past the queue.
+// Should the peer's row be missing, the new top row stays empty.
 static void PushMirrorRow(PlayerField* mirror)
 {
     mirror->shots_since_push = 0;
     display_DropFillsSinceMark();
     reload_ShiftRowsDown(mirror);
-    const int waiting = net_in_rows_count > 0;
+    int cells[NET_ROW_COLUMNS];
+    const int waiting = mailbox_TakeRow(cells);
     for (int c = 0; c < field_RowCells(mirror, 0); c++) {
-        mirror->grid[c][0] = waiting ? RowCell(net_in_rows[c][0]) : CELL_EMPTY;
+        mirror->grid[c][0] = waiting ? RowCell(cells[c]) : CELL_EMPTY;
     }
     reload_DrawAllCells(mirror);
-    if (waiting) {
-        net_in_rows_count -= 1;
-        for (int q = 0; q < net_in_rows_count; q++) {
-            for (int c = 0; c < NET_ROW_COLUMNS; c++) {
-                net_in_rows[c][q] = net_in_rows[c][q + 1];
-            }
-        }
-    }
 }
 
 static int EventInRange(const NetEvent& e)
@@ -336,55 +342,101 @@ static void ReplayEvent(PlayerField* mirror, const NetEvent& e)
     }
 }
 
-// Frame step of a network battle: at most one received event per frame, oldest first. The receiver
-// thread has checked the event against the grid; whether its column exists in a shortened row is only
-// known now, with the rows the peer pushed before it applied. An event outside the grid ends the match.
+// Player 1's frame as the peer is told of it: its launcher, the penalty bubbles it earned (which now
+// count as on their way), and its landings and row pushes, handed over together.
+static void HandOverToPeer(PlayerField* p1)
+{
+    NetLocalReport report = {};
+    report.launcher = {static_cast<int>(p1->shot_x), static_cast<int>(p1->shot_y), p1->shot_colour,
+                       p1->next_colour, static_cast<int>(p1->angle)};
+    report.penalty = p1->penalty_owed;
+    net_sent_penalty += p1->penalty_owed;
+    p1->penalty_owed = 0;
+    for (int i = 0; i < p1->outbox_count && i < NET_FRAME_EVENTS_MAX; i++) {
+        const Landing& l = p1->outbox[i];
+        report.events[report.event_count++] = {l.column, l.row, l.colour, l.kind};
+    }
+    for (int r = 0; r < p1->outbox_row_count && r < NET_FRAME_ROWS_MAX; r++) {
+        for (int c = 0; c < NET_ROW_COLUMNS; c++) {
+            report.rows[r][c] = p1->outbox_rows[r][c];
+        }
+        report.row_count++;
+    }
+    p1->outbox_count = 0;
+    p1->outbox_row_count = 0;
+    mailbox_PostLocal(&report);
+}
+
+// The peer's launcher as its last packet showed it, and the penalty bubbles it sent.
+static void FollowPeerLauncher(PlayerField* mirror)
+{
+    NetLauncher launcher;
+    if (mailbox_TakePeerLauncher(&launcher)) {
+        mirror->shot_x = launcher.shot_x;
+        mirror->shot_y = launcher.shot_y;
+        mirror->shot_colour = launcher.shot_colour;
+        mirror->next_colour = launcher.next_colour;
+        mirror->angle = launcher.angle;
+    }
+    const int penalty = mailbox_TakePeerPenalty();
+    if (mirror->penalty_owed > NET_PENALTY_OWED_MAX - penalty) {
+        std::fprintf(stderr, "received penalty count out of range (%d owed)\n", mirror->penalty_owed);
+        network_ok = 0;
+        return;
+    }
+    mirror->penalty_owed += penalty;
+}
+
+// Frame step of a network battle: the peer's launcher, then at most one received event per frame,
+// oldest first. The receiver thread has checked the event against the grid; whether its column
+// exists in a shortened row is only known now, with the rows the peer pushed before it applied. An
+// event outside the grid ends the match.
 void loop_ApplyReceivedEvent()
 {
     PlayerField* mirror = &player2_field;
-    SDL_mutexP(field_mutex);
-    if (net_in_count > 0) {
-        display_SetFillMark();
-        NetEvent e = net_in_events[0];
-        if (EventInRange(e) && e.column < field_RowCells(mirror, e.row)) {
-            ReplayEvent(mirror, e);
-        } else {
-            std::fprintf(stderr, "received event outside the grid (column %d, row %d)\n", e.column, e.row);
-            network_ok = 0;
-        }
-        net_in_count -= 1;
-        for (int i = 0; i < net_in_count; i++) {
-            net_in_events[i] = net_in_events[i + 1];
-        }
-        mirror->shot_x = mirror->field_left + field_width / 2 - 16;
-        mirror->prev_shot_x = mirror->shot_x;
-        mirror->shot_y = LOADED_SHOT_Y;
-        mirror->prev_shot_y = LOADED_SHOT_Y;
-        GradeMirror(mirror);
+    FollowPeerLauncher(mirror);
+    NetEvent e;
+    if (mailbox_TakeEvent(&e) == 0) {
+        return;
     }
-    SDL_mutexV(field_mutex);
+    display_SetFillMark();
+    if (EventInRange(e) && e.column < field_RowCells(mirror, e.row)) {
+        ReplayEvent(mirror, e);
+    } else {
+        std::fprintf(stderr, "received event outside the grid (column %d, row %d)\n", e.column, e.row);
+        network_ok = 0;
+    }
+    mirror->shot_x = mirror->field_left + field_width / 2 - 16;
+    mirror->prev_shot_x = mirror->shot_x;
+    mirror->shot_y = LOADED_SHOT_Y;
+    mirror->prev_shot_y = LOADED_SHOT_Y;
+    GradeMirror(mirror);
 }
 
 // A network battle ends once the peer has finished its side and every event it sent has been shown.
 static void NetworkEndTest()
 {
     PlayerField* p1 = &player1_field;
-    SDL_mutexP(field_mutex);
     if (p1->lost == 1) {
-        net_local_lost = 1;
+        mailbox_SetLocalLost();
+    }
+    NetStates states;
+    mailbox_ReadStates(&states);
+    const int peer_done = states.peer_state == NET_STATE_OVER && states.events_waiting == 0;
+    if (p1->lost == 1) {
         battle_decided = 1;
-        if (net_peer_state == NET_STATE_OVER && net_in_count == 0) {
+        if (peer_done) {
             battle_over = 1;
-            if (net_peer_lost == 0) {
+            if (states.peer_lost == 0) {
                 player2_field.battles_won += 1;
             } else {
                 std::printf("\xe9galit\xe9 ! Moi qui le dit\n");
             }
         }
     }
-    if (net_peer_lost == 1) {
+    if (states.peer_lost == 1) {
         battle_decided = 1;
-        if (net_peer_state == NET_STATE_OVER && net_in_count == 0) {
+        if (peer_done) {
             battle_over = 1;
             if (p1->lost == 0) {
                 p1->battles_won += 1;
@@ -393,10 +445,9 @@ static void NetworkEndTest()
             }
         }
     }
-    if (net_peer_state == NET_STATE_LEFT) {
+    if (states.peer_state == NET_STATE_LEFT) {
         leave_match = 1;
     }
-    SDL_mutexV(field_mutex);
 }
 
 static void QueueNetworkEndTexts(Uint32 shown_ms)
@@ -404,11 +455,13 @@ static void QueueNetworkEndTexts(Uint32 shown_ms)
     PlayerField* p1 = &player1_field;
     PlayerField* p2 = &player2_field;
     const int boast = shown_ms > NET_BOAST_DELAY_MS;
-    if (net_local_state != NET_STATE_OVER) {
+    NetStates states;
+    mailbox_ReadStates(&states);
+    if (states.local_state != NET_STATE_OVER || network_ok == 0) {
         QueueText(left_by_player == 1 ? NET_LEFT_TEXT : NET_PEER_GONE_TEXT, 0);
         return;
     }
-    if (net_peer_lost == 1 && p1->lost == 0) {
+    if (states.peer_lost == 1 && p1->lost == 0) {
         p1->danger_level = DANGER_WON;
         p2->danger_level = DANGER_LOST;
         QueueText(NET_WIN_TEXT, p1->field_left);
@@ -416,7 +469,7 @@ static void QueueNetworkEndTexts(Uint32 shown_ms)
             QueueText(NET_SUPREME_TEXT, p1->field_left);
         }
     }
-    if (net_peer_lost == 0 && p1->lost == 1) {
+    if (states.peer_lost == 0 && p1->lost == 1) {
         p2->danger_level = DANGER_WON;
         p1->danger_level = DANGER_LOST;
         QueueText(NET_LOSE_TEXT, p1->field_left);
@@ -424,26 +477,56 @@ static void QueueNetworkEndTexts(Uint32 shown_ms)
             QueueText(NET_HUMILIATING_TEXT, p1->field_left);
         }
     }
-    if (net_peer_lost == 1 && p1->lost == 1) {
+    if (states.peer_lost == 1 && p1->lost == 1) {
         p1->danger_level = DANGER_LOST;
         p2->danger_level = DANGER_LOST;
         QueueText(NET_DRAW_TEXT, p1->field_left);
     }
 }
 
-// After the frames of every network battle: the receiver thread is joined, then the outcome stays on
-// screen for six seconds, or until START is pressed again by a player who has left.
+// One frame of the screen after a network battle: the animations go on, the fields and (once the
+// receiver thread is done) the outcome are drawn.
+static void EndScreenFrame(int with_texts, Uint32 shown_ms)
+{
+    PlayerField* p1 = &player1_field;
+    PlayerField* p2 = &player2_field;
+    effects_UpdateFalls(p1);
+    effects_UpdatePops(p1);
+    effects_UpdateFalls(p2);
+    effects_UpdatePops(p2);
+    pix_AnimatePix(p1);
+    pix_AnimatePix(p2);
+    DrawPlayerField(p1);
+    DrawPlayerField(p2);
+    if (with_texts) {
+        QueueNetworkEndTexts(shown_ms);
+    }
+    ComposeScreen();
+    EndFrame();
+}
+
+// After the frames of every network battle. The receiver thread may still be sending this side's
+// last packet: the window keeps drawing while it finishes, which its own deadlines bound; a player
+// who has left, or a match already broken, does not wait for it. Then the outcome stays on screen
+// for six seconds, or until START is pressed again by a player who has left, and the thread, if the
+// peer never finished, is stopped.
 static void EndNetworkBattle()
 {
     PlayerField* p1 = &player1_field;
     PlayerField* p2 = &player2_field;
-    if (net_thread != nullptr) {
-        SDL_mutexP(field_mutex);
-        net_join_ticks = SDL_GetTicks();
-        SDL_mutexV(field_mutex);
-        net_join_requested = 1;
-        SDL_WaitThread(net_thread, nullptr);
-        net_thread = nullptr;
+    NetStates states;
+    mailbox_ReadStates(&states);
+    if (states.local_state == NET_STATE_LEFT && left_by_player == 1) {
+        // nothing to wait for: this side has said its last word
+    } else if (network_ok == 0) {
+        netgame_StopReceiver();
+    } else {
+        while (netgame_ReceiverDone() == 0 && network_ok == 1) {
+            MeasureFrameTime();
+            ResetFrameQueues(0);
+            ReadKeys();
+            EndScreenFrame(0, 0);
+        }
     }
     int start_released = 0;
     int leave_screen = 0;
@@ -459,23 +542,13 @@ static void EndNetworkBattle()
         if (!KeyDown(KEY_LEAVE)) {
             start_released = 1;
         }
-        if (KeyDown(KEY_LEAVE) && start_released == 1 && net_local_state == NET_STATE_LEFT) {
+        mailbox_ReadStates(&states);
+        if (KeyDown(KEY_LEAVE) && start_released == 1 && states.local_state == NET_STATE_LEFT) {
             leave_screen = 1;
         }
-        effects_UpdateFalls(p1);
-        effects_UpdatePops(p1);
-        effects_UpdateFalls(p2);
-        effects_UpdatePops(p2);
-        pix_AnimatePix(p1);
-        pix_AnimatePix(p2);
-        DrawPlayerField(p1);
-        DrawPlayerField(p2);
-        QueueNetworkEndTexts(timer_GetTicks() - end_ticks);
-        ComposeScreen();
-        if (loop_frame_hook != nullptr) {
-            loop_frame_hook();
-        }
+        EndScreenFrame(1, timer_GetTicks() - end_ticks);
     }
+    netgame_StopReceiver();
     menu_page = PAGE_NETWORK;
 }
 
@@ -573,9 +646,9 @@ static void RunFrame()
     if (KeyDown(KEY_LEAVE) && p1->lost != 1) {
         leave_match = 1;
         left_by_player = 1;
-        SDL_mutexP(field_mutex);
-        net_local_state = NET_STATE_LEFT;
-        SDL_mutexV(field_mutex);
+        if (game_mode == MODE_NETWORK) {
+            mailbox_Leave();
+        }
     }
 
     // Human control.
@@ -591,14 +664,17 @@ static void RunFrame()
     // Player 1's launcher and shot. Once the receiver thread has read the peer's loss, this side's
     // last packet may already be on its way: a shot landing now would never reach the peer.
     if (battle_decided == 0) {
-        SDL_mutexP(field_mutex);
-        if (game_mode != MODE_NETWORK || net_peer_lost == 0) {
+        NetStates states = {};
+        if (game_mode == MODE_NETWORK) {
+            mailbox_ReadStates(&states);
+        }
+        if (states.peer_lost == 0) {
             UpdateLauncher(p1);
         }
-        SDL_mutexV(field_mutex);
     }
 
     if (game_mode == MODE_NETWORK) {
+        HandOverToPeer(p1);
         loop_ApplyReceivedEvent();
     }
 
@@ -643,9 +719,7 @@ static void RunFrame()
     MeasureFrameRate();
     ComposeScreen();
     battle_started = 1;
-    if (loop_frame_hook != nullptr) {
-        loop_frame_hook();
-    }
+    EndFrame();
 }
 
 // Called by the outer loop after the fields were laid out for game_mode; returns when the player
@@ -658,6 +732,12 @@ void PlayMatch()
     network_ok = 1;
     while (leave_match == 0 && network_ok == 1) {
         InitOneBattle();
+        left_by_player = 0;
+        if (game_mode == MODE_NETWORK && opening_left_by_player == 1) {
+            left_by_player = 1;
+            leave_match = 1;
+            mailbox_Leave();
+        }
         battle_over = 0;
         last_ticks = timer_GetTicks();
         fps_window_start = last_ticks;
@@ -672,6 +752,7 @@ void PlayMatch()
     }
     // Both sides have finished with the connection: the next network match opens its own.
     if (game_mode == MODE_NETWORK) {
+        netgame_StopReceiver();
         SDLNet_TCP_Close(&net_peer_socket);
     }
 }

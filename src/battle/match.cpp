@@ -25,6 +25,8 @@ int battle_over = 0;
 int battle_decided = 0;
 int highest_fps = NO_FPS_MEASURED;
 int lowest_fps = FPS_LOWEST_START;
+int net_sent_penalty = 0;
+int net_sent_penalty_shown = 0;
 
 constexpr Uint32 FPS_WINDOW_MS_FRAMES = FPS_WINDOW_FRAMES * 1000; // frames × ms per second
 constexpr int WIN_LABEL_X_OFFSET = 100;
@@ -44,6 +46,9 @@ static void ResetSide(PlayerField* field)
     field->turn_start_angle = 90.0;
     field->removed_count = 0;
     field->pix_shown_state = -1;
+    field->reports_landings = 0;
+    field->outbox_count = 0;
+    field->outbox_row_count = 0;
 }
 
 static void ResetDuelSide(PlayerField* field)
@@ -81,19 +86,8 @@ static int MirrorDangerLevel(const PlayerField* field)
 
 static void ResetNetworkState()
 {
-    net_receiving = 1;
-    net_send_mode = 1;
-    net_local_state = NET_STATE_PLAYING;
-    net_peer_state = NET_STATE_PLAYING;
-    net_out_rows_count = 0;
-    net_in_rows_count = 0;
-    net_out_shots = 0;
     net_sent_penalty_shown = 0;
     net_sent_penalty = 0;
-    net_local_lost = 0;
-    net_peer_lost = 0;
-    net_out_count = 0;
-    net_in_count = 0;
 
     PlayerField* mirror = &player2_field;
     mirror->shot_x = mirror->field_left + field_width / 2 - 16;
@@ -105,15 +99,19 @@ static void ResetNetworkState()
     draw_ticks = timer_GetTicks();
     mirror->shot_frame_ticks = draw_ticks + SHOT_FRAME_MS;
     mirror->shot_frame = 0;
-    net_started = 0;
+
+    // Player 1's landings and row pushes are what the peer is told.
+    PlayerField* p1 = &player1_field;
+    p1->reports_landings = 1;
+    const NetLauncher launcher = {static_cast<int>(p1->shot_x), static_cast<int>(p1->shot_y), p1->shot_colour,
+                                  p1->next_colour, static_cast<int>(p1->angle)};
+    mailbox_Reset(&launcher);
 }
 
 // The receiver thread of a network battle, started once every piece of shared state has been reset.
 static void StartReceiverThread()
 {
-    net_join_requested = 0;
-    net_thread = SDL_CreateThread(NetgameThread, nullptr);
-    if (net_thread == nullptr) {
+    if (netgame_StartReceiver() != 0) {
         // Printed on standard output, not through frame_Fatal: this start-up failure has always gone there.
         std::printf("Unable to start network thread: %s\n", SDL_GetError());
         std::exit(1);

@@ -26,6 +26,10 @@ extern int battle_over;
 extern int battle_decided;
 extern int highest_fps;
 extern int lowest_fps;
+// Network battle: penalty bubbles player 1 has sent that have not yet landed at the peer, and how many
+// of them the column between the fields shows.
+extern int net_sent_penalty;
+extern int net_sent_penalty_shown;
 
 void InitOneBattle();
 Uint32 ComputeFrameRate(Uint32 end_ticks, Uint32 start_ticks);

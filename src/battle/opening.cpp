@@ -12,7 +12,9 @@
 #include "board/landing.h"
 #include "display/chargement.h"
 #include "display/display.h"
+#include "frame/sys.h"
 #include "frame/utils.h"
+#include "input/pad.h"
 #include "net/netgame.h"
 #include "net/transport.h"
 
@@ -20,6 +22,10 @@ constexpr uint32_t OPENING_COLOUR_RANGE = 80000; // (R mod 80000) / 10000 gives 
 constexpr uint32_t OPENING_COLOUR_STEP = 10000;
 constexpr int OPENING_CELL_BYTES = 4; // one int32 colour per cell on the wire, native byte order
 constexpr int NO_OPENING_COLOUR = -1; // the link failed: the opening stops
+constexpr const char* OPENING_PHASE = "the opening";
+
+int opening_left_by_player = 0;
+static Uint32 opening_deadline = 0; // the whole opening has to be through by then
 
 static int DealColour()
 {
@@ -35,9 +41,24 @@ static int LinkBroken()
     return NO_OPENING_COLOUR;
 }
 
+// Called between the short slices of the opening's waits, on the main thread: the window keeps
+// drawing, a quit request is honoured, and START gives the match up.
+static int KeepOpeningAlive()
+{
+    SDL_PumpEvents();
+    const Uint8* keys = GP2X_GetKeyState(nullptr);
+    display_UpdateScreen();
+    sys_ServiceRequests();
+    if (keys[SDLK_ESCAPE] == 1) {
+        opening_left_by_player = 1;
+        return 1;
+    }
+    return 0;
+}
+
 static int SendCell(int32_t colour)
 {
-    if (SDLNet_TCP_Send(&colour, OPENING_CELL_BYTES) < OPENING_CELL_BYTES) {
+    if (netgame_SendAll(&colour, OPENING_CELL_BYTES, opening_deadline, OPENING_PHASE, KeepOpeningAlive) != 0) {
         std::fprintf(
             stderr,
             "Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction SDLNet_TCP_Send(...): "
@@ -54,7 +75,7 @@ static int SendCell(int32_t colour)
 static int ReceiveCell()
 {
     int32_t colour = 0;
-    if (netgame_ReceiveAll(&colour, OPENING_CELL_BYTES) != 0) {
+    if (netgame_ReceiveAll(&colour, OPENING_CELL_BYTES, opening_deadline, OPENING_PHASE, KeepOpeningAlive) != 0) {
         std::fprintf(
             stderr,
             "Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction SDLNet_TCP_Recv(...): An "
@@ -99,11 +120,14 @@ static void QueuePlayArea(const PlayerField* field)
 }
 
 // Called by InitOneBattle in every two-player mode, before any receiver thread exists. In a network
-// battle a failed link stops the dealing with network_ok cleared.
+// battle a failed link, a peer that cannot complete the opening within the phase limit, or START stops
+// the dealing with network_ok cleared.
 void InitDuelOpening()
 {
     display_Blit(bg_plage_2j, nullptr, GP2Xscreen, nullptr);
     display_UpdateScreen();
+    opening_left_by_player = 0;
+    opening_deadline = SDL_GetTicks() + static_cast<Uint32>(net_phase_limit_ms);
 
     QueuePlayArea(&player1_field);
     QueuePlayArea(&player2_field);

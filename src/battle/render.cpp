@@ -76,6 +76,15 @@ int NextSpinFrame(int frame)
     return (frame + 1) % BUBBLE_FRAMES;
 }
 
+// Whether the pops' next frame is due. Their deadline is never set more than one period ahead, so one
+// that lies further ahead is stale, and due: the start value 0 once the clock has passed 2^31 ms, or
+// the deadline of pops drawn 2^31 ms or more ago, both of which the wrap-safe comparison alone would
+// read as the future, leaving the pops unspun for weeks.
+bool PopSpinIsDue(Uint32 now, Uint32 deadline)
+{
+    return timer_IsPast(now, deadline) || deadline - now > SPIN_PERIOD_MS;
+}
+
 // Top-left of the pointer picture, centred 40 units from the launcher's pivot along the angle.
 void PointerPosition(const PlayerField* field, double angle, int* x, int* y)
 {
@@ -252,12 +261,10 @@ void DrawFieldNormal(PlayerField* field)
     }
 }
 
-// Player 2 of a network battle, drawn from the state the receiver thread keeps up to date. The lock is
-// held from the first read of that state to the last queued picture.
+// Player 2 of a network battle, drawn from what the battle loop took from the peer's packets.
 void DrawFieldMirror(PlayerField* field)
 {
     draw_ticks = timer_GetTicks();
-    SDL_mutexP(field_mutex);
 
     // The mirrored shot spins only while it moves between two drawings.
     double loaded_x = field->field_left + field_width / 2 - BUBBLE_SIZE / 2;
@@ -291,8 +298,6 @@ void DrawFieldMirror(PlayerField* field)
     // Both columns: the peer's bubbles against player 1, and player 1's bubbles still on their way.
     UpdatePenaltyColumn(&field->penalty_shown, field->penalty_owed, 0);
     UpdatePenaltyColumn(&net_sent_penalty_shown, net_sent_penalty, 1);
-
-    SDL_mutexV(field_mutex);
 }
 
 // Clips a pop effect's 32×32 sprite at (x, y) against the play area: on return the source rectangle
@@ -391,7 +396,7 @@ void DrawPopEffects(PlayerField* field)
         int y = static_cast<int>(effect->y);
         ClipToPlayArea(field, &x, &y, &sx, &sy, &sw, &sh);
 
-        if (timer_IsPast(now, field->pop_frame_ticks)) {
+        if (PopSpinIsDue(now, field->pop_frame_ticks)) {
             field->pop_frame = NextSpinFrame(field->pop_frame);
             field->pop_frame_ticks = now + SPIN_PERIOD_MS;
         }

@@ -38,6 +38,18 @@ struct CellRef {
     int row;
 };
 
+// A bubble that stuck in the grid, as the peer of a network battle is told of it.
+enum { LANDING_SHOT = 1, LANDING_PENALTY = 2 };
+struct Landing {
+    int column;
+    int row;
+    int colour;
+    int kind;
+};
+// Landings and pushed rows one frame can produce: one shot lands per frame, with at most one row pushed
+// after it. The outbox refuses more.
+constexpr int OUTBOX_SIZE = 4;
+
 struct PenaltyEntry {
     int colour;
     int column;
@@ -97,6 +109,13 @@ struct PlayerField {
     int shot_frame, pop_frame;
     Uint32 shot_frame_ticks, pop_frame_ticks;
     int cpu_level;
+    // In a network battle, what this field's landings and row pushes have to tell the peer since the
+    // battle loop last took them (every frame), in the order they happened.
+    int reports_landings;
+    Landing outbox[OUTBOX_SIZE];
+    int outbox_count;
+    int outbox_rows[OUTBOX_SIZE][SHORT_COLUMNS];
+    int outbox_row_count;
 };
 
 extern PlayerField player1_field;

@@ -8,7 +8,6 @@
 #include "board/reload.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "net/netgame.h"
 
 CellRef transparent_cells[TRANSPARENT_LIST_SIZE];
 int transparent_cell_count = 0;
@@ -37,19 +36,14 @@ void landing_QueueBubble(int value, int x, int y)
     display_AddFill(bubble_sheets[value], &source, &destination);
 }
 
-// Appends the landing to the events waiting for the peer. A full queue drops the event: 500 unsent
-// landings mean the link has stalled, and the queue must not be written past its end.
-static void QueueNetEvent(const PlayerField* field, int column, int row)
+// Records the landing for the peer of a network battle; the battle loop hands it over every frame.
+static void ReportLanding(PlayerField* field, int column, int row)
 {
-    if (net_out_count >= NET_EVENT_QUEUE_SIZE) {
+    if (field->outbox_count >= OUTBOX_SIZE) {
         return;
     }
-    NetEvent* event = &net_out_events[net_out_count];
-    event->column = column;
-    event->row = row;
-    event->colour = field->shot_colour;
-    event->kind = field->penalty_left > 0 ? NET_EVENT_PENALTY : NET_EVENT_SHOT;
-    net_out_count++;
+    field->outbox[field->outbox_count++] = {column, row, field->shot_colour,
+                                            field->penalty_left > 0 ? LANDING_PENALTY : LANDING_SHOT};
 }
 
 // Called by MoveShot when the flying bubble stops in (column, row).
@@ -57,8 +51,8 @@ void LandShot(PlayerField* field, int column, int row)
 {
     // So that a row push during the reload can drop what is queued from here on.
     display_SetFillMark();
-    if (game_mode == MODE_NETWORK) {
-        QueueNetEvent(field, column, row);
+    if (field->reports_landings == 1) {
+        ReportLanding(field, column, row);
     }
 
     // The flight only ever chooses a cell of the grid in use; anything else is not written, so that
@@ -78,10 +72,6 @@ void LandShot(PlayerField* field, int column, int row)
     }
     if (field->removed_count > PENALTY_FREE_REMOVALS) {
         field->penalty_owed += field->removed_count - PENALTY_FREE_REMOVALS;
-    }
-    if (game_mode == MODE_NETWORK && field->penalty_left == 0 &&
-        field->removed_count > PENALTY_FREE_REMOVALS) {
-        net_sent_penalty += field->removed_count - PENALTY_FREE_REMOVALS;
     }
 
     // Erase the flying sprite where it was last drawn.

@@ -12,7 +12,6 @@
 #include "display/display.h"
 #include "frame/timer.h"
 #include "frame/utils.h"
-#include "net/netgame.h"
 
 // Top of the background piece that covers the ceiling bar's previous place, before the rows dropped.
 constexpr int OLD_CEILING_PATCH_Y = 30;
@@ -180,6 +179,16 @@ void reload_ShiftRowsDown(PlayerField* field)
         }
     }
     field->row_parity = (field->row_parity + 1) % 2;
+    // The last row keeps what row 12 did not cover, but now one cell shorter or longer: a bubble left
+    // in the cell a shortened row no longer has would lie outside the field.
+    const int last = GRID_ROWS - 1;
+    for (int c = field_RowCells(field, last); c < GRID_COLUMNS; c++) {
+        const int value = field->grid[c][last];
+        if (value >= 0 && value < COLOUR_COUNT && field->colour_count[value] > 0) {
+            field->colour_count[value]--;
+        }
+        field->grid[c][last] = CELL_EMPTY;
+    }
 }
 
 void reload_DrawAllCells(const PlayerField* field)
@@ -193,18 +202,18 @@ void reload_DrawAllCells(const PlayerField* field)
     }
 }
 
-// Hands a new top row to the peer. A full row queue (20 rows unsent: the link has stalled) drops it
-// rather than write past the queue. A shifted row has no column 7: its slot gets -1.
-static void QueueNetRow(const PlayerField* field)
+// Records a new top row for the peer of a network battle. A shifted row has no column 7: its cell
+// is -1.
+static void ReportRow(PlayerField* field)
 {
-    if (net_out_rows_count >= NET_ROW_QUEUE_SIZE) {
+    if (field->outbox_row_count >= OUTBOX_SIZE) {
         return;
     }
     int cells = field_RowCells(field, 0);
-    for (int c = 0; c < NET_ROW_COLUMNS; c++) {
-        net_out_rows[c][net_out_rows_count] = c < cells ? field->grid[c][0] : CELL_EMPTY;
+    for (int c = 0; c < SHORT_COLUMNS; c++) {
+        field->outbox_rows[field->outbox_row_count][c] = c < cells ? field->grid[c][0] : CELL_EMPTY;
     }
-    net_out_rows_count++;
+    field->outbox_row_count++;
 }
 
 // Two-player games: a new random row comes in at the top and every row moves down.
@@ -221,8 +230,8 @@ static void PushRow(PlayerField* field)
             field->colour_count[colour]++;
         }
     }
-    if (game_mode == MODE_NETWORK) {
-        QueueNetRow(field);
+    if (field->reports_landings == 1) {
+        ReportRow(field);
     }
     reload_DrawAllCells(field);
 }

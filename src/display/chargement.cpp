@@ -79,14 +79,15 @@ static const ButtonPictures BUTTONS[BUTTON_COUNT] = {
 
 SDL_Surface* LoadSurfaceBMP(const char* file_name, int use_colour_key, int red, int green, int blue)
 {
-    SDL_RWops* stream = SDL_RWFromFile(file_name, "rb");
-    SDL_Surface* loaded = stream != nullptr ? SDL_LoadBMP_RW(stream, 1) : nullptr;
+    SDL_RWops* stream = picturecheck_OpenPicture(file_name, "SDL_LoadBMP");
+    SDL_Surface* loaded = stream != nullptr ? SDL_LoadBMP_RW(stream, 0) : nullptr;
     if (loaded == nullptr) {
         frame_Fatal("Dans le fichier chargement.c (fonction SDL_LoadBMP): Impossible de charger l'image "
                     "\"%s\". Raison: %s\n",
                     file_name, SDL_GetError());
     }
-    picturecheck_CheckPicture(file_name, loaded);
+    picturecheck_CheckPicture(file_name, stream, loaded);
+    SDL_RWclose(stream);
     if (use_colour_key == 1) {
         Uint32 key = SDL_MapRGB(loaded->format, static_cast<Uint8>(red), static_cast<Uint8>(green),
                                 static_cast<Uint8>(blue));
@@ -121,13 +122,16 @@ static SDL_Surface* ToScreenFormat(SDL_Surface* loaded, const char* file_name)
 
 SDL_Surface* LoadSurfaceIMG(const char* file_name)
 {
-    SDL_Surface* loaded = IMG_Load(file_name);
+    // The decoder is chosen by the file's first bytes, as IMG_Load chooses it, not by its name.
+    SDL_RWops* stream = picturecheck_OpenPicture(file_name, "IMG_Load");
+    SDL_Surface* loaded = stream != nullptr ? IMG_Load_RW(stream, 0) : nullptr;
     if (loaded == nullptr) {
         frame_Fatal("Dans le fichier chargement.c (fonction IMG_Load): Impossible de charger l'image \"%s\". "
                     "Raison: %s\n",
                     file_name, SDL_GetError());
     }
-    picturecheck_CheckPicture(file_name, loaded);
+    picturecheck_CheckPicture(file_name, stream, loaded);
+    SDL_RWclose(stream);
     return ToScreenFormat(loaded, file_name);
 }
 

@@ -2,6 +2,7 @@
 #include "display/display.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +19,10 @@ constexpr const char* VSYNC_VARIABLE = "SDL12COMPAT_SYNC_TO_VBLANK";
 // keeps them crisp. A method the user has chosen wins.
 constexpr const char* SCALE_METHOD_VARIABLE = "SDL12COMPAT_SCALE_METHOD";
 // sdl12-compat opens a window this many times the screen's size; set to the window scale chosen here
-// unless the user has chosen one.
+// unless the user has chosen one a window can have.
 constexpr const char* WINDOW_SCALING_VARIABLE = "SDL12COMPAT_WINDOW_SCALING";
+// The largest window scale taken from it: a window SDL 1.2 can still address, at most 32767 pixels wide.
+constexpr double MAX_WINDOW_SCALING = static_cast<double>(INT16_MAX) / SCREEN_WIDTH;
 // sdl12-compat's switch that presents every game controller with SDL 2's one layout; a value the user
 // has set wins (0 shows joysticks with their own numbering, as SDL 2 sees them).
 constexpr const char* CONTROLLER_VARIABLE = "SDL12COMPAT_USE_GAME_CONTROLLERS";
@@ -89,6 +92,19 @@ int display_LargestWindowScale(int desktop_width, int desktop_height)
     int scale_y = (desktop_height - WINDOW_FRAME_ALLOWANCE) / SCREEN_HEIGHT;
     int scale = scale_x < scale_y ? scale_x : scale_y;
     return scale < 1 ? 1 : scale;
+}
+
+bool display_ReadWindowScaling(const char* value, float* scaling)
+{
+    if (value == nullptr) {
+        return false;
+    }
+    const double asked = std::strtod(value, nullptr); // read as sdl12-compat reads it: text gives 0
+    if (!std::isfinite(asked) || asked > MAX_WINDOW_SCALING) {
+        return false; // nan, inf, 1e30: no window; a float or int made of it would be undefined
+    }
+    *scaling = asked < 1.0 ? 1.0F : static_cast<float>(asked);
+    return true;
 }
 
 // What ZORBIX_WINDOW asks for: full screen when unset, empty or 0; a window of that scale (at most
@@ -175,12 +191,13 @@ SDL_Surface* display_InitSDL()
         display_desktop_height = desktop->current_h;
     }
     ReadWindowVariable(display_LargestWindowScale(display_desktop_width, display_desktop_height));
-    char scaling[16];
-    std::snprintf(scaling, sizeof scaling, "%d", display_window_scale);
-    setenv(WINDOW_SCALING_VARIABLE, scaling, 0);
-    window_scaling = static_cast<float>(std::atof(std::getenv(WINDOW_SCALING_VARIABLE)));
-    if (window_scaling < 1.0F) {
-        window_scaling = 1.0F;
+    window_scaling = static_cast<float>(display_window_scale);
+    if (!display_ReadWindowScaling(std::getenv(WINDOW_SCALING_VARIABLE), &window_scaling)) {
+        // Unset, or no scale a window could have: sdl12-compat is given the game's own, so that both
+        // read the same scale.
+        char scaling[16];
+        std::snprintf(scaling, sizeof scaling, "%d", display_window_scale);
+        setenv(WINDOW_SCALING_VARIABLE, scaling, 1);
     }
     display_window_scale = static_cast<int>(window_scaling);
 

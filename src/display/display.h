@@ -63,6 +63,12 @@ void display_OpenPads(int restart);
 // input layer on Alt+Enter or F11.
 void display_ToggleFullScreen();
 
+// Reads a value of SDL12COMPAT_WINDOW_SCALING (null when unset) into *scaling, the window's scale; a
+// value below 1 gives 1. Returns false, leaving *scaling alone, when there is no value or it is no
+// scale a window could have: not a finite number, or a window wider than SDL 1.2's coordinates reach
+// (nan, inf, 1e30). Called once by display_InitSDL; such a value then counts as unset.
+bool display_ReadWindowScaling(const char* value, float* scaling);
+
 // The largest integer scale at which the screen fits in a window on a desktop of this size, 1 at least.
 int display_LargestWindowScale(int desktop_width, int desktop_height);
 

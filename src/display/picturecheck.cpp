@@ -1,9 +1,15 @@
-// The size every catalogue picture is drawn at, and the end marks of JPEG, PNG and BMP files.
+// Opening a picture without waiting on it, the size every catalogue picture is drawn at, and the end
+// marks of JPEG, PNG and BMP files.
 #include "display/picturecheck.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "board/field.h"
 #include "display/display.h"
@@ -103,14 +109,8 @@ static void DescribePixels(char* text, size_t size, int logical)
     }
 }
 
-static bool EndsWith(const char* text, const char* end)
-{
-    size_t text_length = std::strlen(text);
-    size_t end_length = std::strlen(end);
-    return text_length >= end_length && std::strcmp(text + text_length - end_length, end) == 0;
-}
-
-constexpr long TAIL_SIZE = 64; // the end marks sit in the last bytes of a file
+constexpr int TAIL_SIZE = 64; // the end marks sit in the last bytes of a file
+constexpr int HEAD_SIZE = 8;  // enough for the longest signature, PNG's
 
 static bool Contains(const unsigned char* bytes, size_t count, const char* mark, size_t mark_length)
 {
@@ -122,40 +122,89 @@ static bool Contains(const unsigned char* bytes, size_t count, const char* mark,
     return false;
 }
 
-// What is missing at the end of the file, or null when it ends as its format says. JPEG data escapes
-// every 0xFF byte, so the end-of-image mark FF D9 appears nowhere but at the end; a PNG ends with its
-// IEND chunk; a BMP's header gives the file's length.
-static const char* MissingEnd(const char* file_name)
+static bool StartsWith(const unsigned char* bytes, size_t count, const char* signature, size_t length)
 {
-    FILE* file = std::fopen(file_name, "rb");
-    if (file == nullptr) {
+    return count >= length && std::memcmp(bytes, signature, length) == 0;
+}
+
+// What is missing at the end of the file, or null when it ends as its format says. The format is told
+// by the signature at the start, as IMG_Load tells it: a PNG named .jpg is still read as a PNG. JPEG
+// data escapes every 0xFF byte, so the end-of-image mark FF D9 appears nowhere but at the end; a PNG
+// ends with its IEND chunk; a BMP's header gives the file's length.
+static const char* MissingEnd(SDL_RWops* file)
+{
+    unsigned char head[HEAD_SIZE] = {};
+    unsigned char tail[TAIL_SIZE] = {};
+    if (SDL_RWseek(file, 0, RW_SEEK_SET) != 0) {
         return nullptr; // the loader has just read it; nothing more to learn here
     }
-    unsigned char head[6] = {};
-    size_t head_count = std::fread(head, 1, sizeof head, file);
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    unsigned char tail[TAIL_SIZE] = {};
-    std::fseek(file, size > TAIL_SIZE ? size - TAIL_SIZE : 0, SEEK_SET);
-    size_t tail_count = std::fread(tail, 1, sizeof tail, file);
-    std::fclose(file);
+    const int head_read = SDL_RWread(file, head, 1, HEAD_SIZE);
+    const int size = SDL_RWseek(file, 0, RW_SEEK_END);
+    if (head_read <= 0 || size < 0 ||
+        SDL_RWseek(file, size > TAIL_SIZE ? size - TAIL_SIZE : 0, RW_SEEK_SET) < 0) {
+        return nullptr;
+    }
+    const int tail_read = SDL_RWread(file, tail, 1, TAIL_SIZE);
+    const size_t head_count = static_cast<size_t>(head_read);
+    const size_t tail_count = tail_read > 0 ? static_cast<size_t>(tail_read) : 0;
 
-    if (EndsWith(file_name, ".jpg")) {
+    if (StartsWith(head, head_count, "\xff\xd8\xff", 3)) {
         return Contains(tail, tail_count, "\xff\xd9", 2) ? nullptr : "JPEG end-of-image mark";
     }
-    if (EndsWith(file_name, ".png")) {
+    if (StartsWith(head, head_count, "\x89PNG\r\n\x1a\n", HEAD_SIZE)) {
         return Contains(tail, tail_count, "IEND", 4) ? nullptr : "PNG IEND chunk";
     }
-    if (EndsWith(file_name, ".bmp") && head_count == sizeof head) {
+    constexpr size_t BMP_LENGTH_END = 6; // "BM", then the file's length in four bytes, least first
+    if (StartsWith(head, head_count, "BM", 2) && head_count >= BMP_LENGTH_END) {
         long declared = head[2] | head[3] << 8 | head[4] << 16 | static_cast<long>(head[5]) << 24;
         return declared <= size ? nullptr : "BMP pixel rows";
     }
     return nullptr;
 }
 
-void picturecheck_CheckPicture(const char* file_name, const SDL_Surface* picture)
+[[noreturn]] static void RefuseFile(const char* file_name, const char* loader_function, const char* reason)
 {
-    const char* missing = MissingEnd(file_name);
+    frame_Fatal("Dans le fichier chargement.c (fonction %s): Impossible de charger l'image \"%s\". "
+                "Raison: %s\n",
+                loader_function, file_name, reason);
+}
+
+SDL_RWops* picturecheck_OpenPicture(const char* file_name, const char* loader_function)
+{
+    // Opened without waiting, then looked at: the check is made on the file that will be read, so
+    // nothing can slip in between the look and the open.
+    const int descriptor = open(file_name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        SDL_SetError("%s", std::strerror(errno));
+        return nullptr;
+    }
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) {
+        RefuseFile(file_name, loader_function, std::strerror(errno));
+    }
+    if (S_ISDIR(status.st_mode)) {
+        RefuseFile(file_name, loader_function, std::strerror(EISDIR));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        RefuseFile(file_name, loader_function, "not a regular file"); // a pipe or a device
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    FILE* stream = flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0
+                       ? nullptr
+                       : fdopen(descriptor, "rb");
+    if (stream == nullptr) {
+        RefuseFile(file_name, loader_function, std::strerror(errno));
+    }
+    SDL_RWops* file = SDL_RWFromFP(stream, SDL_TRUE);
+    if (file == nullptr) {
+        RefuseFile(file_name, loader_function, SDL_GetError());
+    }
+    return file;
+}
+
+void picturecheck_CheckPicture(const char* file_name, SDL_RWops* file, const SDL_Surface* picture)
+{
+    const char* missing = MissingEnd(file);
     if (missing != nullptr) {
         frame_Fatal("Dans le fichier chargement.c: l'image \"%s\" est tronqu\xe9"
                     "e (%s manquant): seule une partie en serait affich\xe9"

@@ -1,11 +1,21 @@
-// Checks every picture of the catalogue as it is loaded: the size the game draws it at, and a file that
-// ends where its format says it ends (a cut-off JPEG or PNG still decodes, with grey or missing rows).
+// Checks every picture of the catalogue as it is loaded: a regular file, the size the game draws it at,
+// and a file that ends where its format says it ends (a cut-off JPEG or PNG still decodes, with grey or
+// missing rows).
 #pragma once
 
 #include <SDL.h>
 
-// Called by the loaders with each picture they read, before any conversion. A picture of the wrong
-// size, or whose file is cut short, ends the program naming the file, what was found and what was
-// expected. Pictures the game draws at whatever size they have, and files outside the catalogue, are
-// checked for a cut-off end only.
-void picturecheck_CheckPicture(const char* file_name, const SDL_Surface* picture);
+// Opens a picture file for its loader without waiting on it. A name that leads to something other
+// than a regular file (a FIFO, a device, a directory, or a link to one) ends the program naming the
+// file and the loader_function: a FIFO would hold the open, or the first read, until some other
+// program wrote to it, and the game would hang before its first picture. Returns null, with the reason
+// in SDL_GetError, when the file cannot be opened at all; the loader reports that itself. The stream
+// is read by the loader and then by picturecheck_CheckPicture, and closed by the caller.
+SDL_RWops* picturecheck_OpenPicture(const char* file_name, const char* loader_function);
+
+// Called by the loaders with each picture they read and the stream it came from, before any
+// conversion. A picture of the wrong size, or whose file is cut short, ends the program naming the
+// file, what was found and what was expected. The file's format is the one its first bytes give, as
+// the decoders see it, whatever its name ends with. Pictures the game draws at whatever size they
+// have, and files outside the catalogue, are checked for a cut-off end only.
+void picturecheck_CheckPicture(const char* file_name, SDL_RWops* file, const SDL_Surface* picture);

@@ -16,12 +16,14 @@
 #include "display/display.h"
 #include "effects/pix.h"
 #include "frame/platform.h"
+#include "frame/sys.h"
 #include "frame/utils.h"
 #include "menu/menu.h"
+#include "net/mailbox.h"
+#include "net/netgame.h"
 #include "net/transport.h"
 
 int quit_game = 0;
-SDL_mutex* field_mutex = nullptr;
 
 // Accepted for the handheld's launcher scripts; the screen is opened full-screen either way.
 static int fullscreen_asked = 0;
@@ -49,6 +51,8 @@ void MyAtExit()
     std::puts("MyAtExit: entered");
     std::fflush(stdout);
 }
+
+static void SayGoodbye();
 
 static int FieldBottom()
 {
@@ -83,6 +87,11 @@ void frame_StartUp(int argc, char** argv)
             SDL_GetError());
     }
 
+    // A quit request met between two frames ends the program as quitting from the menu would. Hooks
+    // run newest first: the receiver thread is stopped before the goodbye closes the connection.
+    sys_AtQuit(SayGoodbye);
+    sys_AtQuit(netgame_Shutdown);
+
     utils_InitRandom();
 
     // The loading screen, then the title screen.
@@ -97,8 +106,7 @@ void frame_StartUp(int argc, char** argv)
     pix_InitAnimPix();
 
     std::printf("main: calling SDL_CreateMutex\n");
-    field_mutex = SDL_CreateMutex();
-    if (field_mutex == nullptr) {
+    if (mailbox_Init() != 0) {
         frame_Fatal("Unable to create mutex ! Reason: %s\n", SDL_GetError());
     }
 
@@ -194,18 +202,12 @@ static void SayGoodbye()
     }
 }
 
-void frame_Quit()
-{
-    SayGoodbye();
-    std::exit(0);
-}
-
 int frame_ShutDown()
 {
+    netgame_Shutdown();
     SayGoodbye();
     FreeAllSurfaces();
     SDLNet_Quit();
-    SDL_DestroyMutex(field_mutex);
-    field_mutex = nullptr;
+    mailbox_Quit();
     return 0; // then MyAtExit, then SDL_Quit
 }

@@ -3,17 +3,10 @@
 
 #include <SDL.h>
 
-extern int quit_game;           // set to 1 by the menu when the user quits; the outer loop runs while 0
-extern SDL_mutex* field_mutex;  // guards both PlayerField records and the network game state
+extern int quit_game; // set to 1 by the menu when the user quits; the outer loop runs while 0
 
 // Prints the message to standard error and exits with status 1; the exit handlers still run.
 [[noreturn, gnu::format(printf, 1, 2)]] void frame_Fatal(const char* format, ...);
-
-// Ends the program at once with the closing lines and status 0, as quitting from the menu would; the
-// exit handlers still run. Called by the input layer when the window is closed or the program is told
-// to terminate, which may happen in the middle of a match: the pictures, the connection's receiver
-// thread and the mutex are left to the end of the process.
-[[noreturn]] void frame_Quit();
 
 // Exit handler registered by display_InitSDL: prints "MyAtExit: entered".
 void MyAtExit();

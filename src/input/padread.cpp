@@ -3,7 +3,7 @@
 
 #include "battle/match.h"
 #include "display/display.h"
-#include "frame/frame.h"
+#include "frame/sys.h"
 #include "frame/timer.h"
 
 struct KeyButton {
@@ -289,19 +289,21 @@ static void ReadKeyboard(Uint8 buttons[PAD_BUTTON_COUNT])
 }
 
 // SDL queues every event although the game reads only key and button states: the queue is emptied
-// here so that it never fills up, and a request to close the window or to terminate ends the program.
+// here so that it never fills up. A request to close the window or to terminate, and the window toggle,
+// are handed to the loops, which act on them between frames.
 static void TakeEvents()
 {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) {
-            frame_Quit();
+            sys_RequestQuit();
         }
         if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
             click_reads_left = CLICK_HELD_READS;
         }
         if (event.type == SDL_KEYDOWN && IsToggleKey(event.key)) {
-            ToggleWindow();
+            sys_SetWindowToggle(ToggleWindow);
+            sys_RequestWindowToggle();
         }
     }
 }

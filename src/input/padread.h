@@ -1,4 +1,4 @@
-// The desktop and handheld input devices under the pad: SDL joystick 0, the keyboard and the mouse.
+// The desktop and handheld input devices under the pad: SDL joysticks 0 and 1, the keyboard and the mouse.
 #pragma once
 
 #include <SDL.h>
@@ -8,7 +8,7 @@
 // Sets each pad button that joystick 0 (when present) or its keyboard key holds down: arrows are the
 // stick's directions, Escape is START, L R A B are the shoulder and face buttons, and Space is player
 // 1's fire (L in the two-players-on-one-pad mode, B otherwise). The caller clears the array first.
-// Alt+Enter and F11 switch between full screen and window here.
+// Alt+Enter and F11 ask for a switch between full screen and window, which sys_ServiceRequests makes.
 //
 // A game controller (PAD_LAYOUT_CONTROLLER) stands in for the pad by what its buttons mean: the d-pad
 // and left stick are the directions, A is player 1's fire (as Space), B is START in the menu only,

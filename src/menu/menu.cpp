@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "display/text.h"
 #include "frame/frame.h"
+#include "frame/sys.h"
 #include "frame/timer.h"
 #include "frame/utils.h"
 #include "input/pad.h"
@@ -379,17 +380,45 @@ void DrawError(const ErrorText& error)
     DrawLabel(error.text, FONT_ROUGE, FONT_SMALL, error.x, error.y);
 }
 
+int join_given_up = 0; // START during the connect
+
+// Called between the short slices of a connect: the page keeps drawing, a quit request is honoured,
+// and START gives the connect up.
+int KeepJoinAlive()
+{
+    SDL_PumpEvents();
+    const Uint8* keys = GP2X_GetKeyState(nullptr);
+    display_UpdateScreen();
+    sys_ServiceRequests();
+    if (keys[SDLK_ESCAPE]) {
+        join_given_up = 1;
+        return 1;
+    }
+    return 0;
+}
+
 // CONNECT on the join page: an empty address is refused before the transport is asked.
 void Join(MenuState* state)
 {
     state->fire_released = 0;
     state->address[state->address_length] = '\0';
+    join_given_up = 0;
     if (state->address_length == 0) {
         state->error = JOIN_ERROR_NO_ADDRESS;
     } else if (SDLNet_ResolveHost(state->address, NET_PORT) == -1) {
         state->error = JOIN_ERROR_UNRESOLVED;
-    } else if (SDLNet_TCP_Open(&net_peer_socket) == -1) {
-        state->error = JOIN_ERROR_NO_CONNECTION;
+    } else {
+        transport_wait_hook = KeepJoinAlive;
+        const int opened = SDLNet_TCP_Open(&net_peer_socket);
+        transport_wait_hook = nullptr;
+        if (opened == -1 && join_given_up == 1) {
+            state->start_released = 0;
+            GoToPage(state, PAGE_NETWORK);
+            return;
+        }
+        if (opened == -1) {
+            state->error = JOIN_ERROR_NO_CONNECTION;
+        }
     }
     if (state->error == MENU_ERROR_NONE) {
         state->done = 1;
@@ -530,7 +559,10 @@ void RunHostPage(MenuState* state)
             if (SDLNet_TCP_Accept() != -1) {
                 break;
             }
-            // The accept is polled: a short sleep between tries keeps the wait from taking a core.
+            // The accept is polled: a short sleep between tries keeps the wait from taking a core,
+            // and the window keeps drawing.
+            display_UpdateScreen();
+            sys_ServiceRequests();
             SDL_Delay(HOST_POLL_MS);
         }
     }
@@ -558,9 +590,17 @@ void EndPass(const MenuState* state)
     }
     display_UpdateScreen();
     if (state->error != MENU_ERROR_NONE && state->error != HOST_ERROR_CANCELLED) {
-        timer_Delay(MENU_ERROR_PAUSE_MS);
+        // Held in slices: the window keeps drawing and a quit request is honoured meanwhile.
+        for (Uint32 held = 0; held < MENU_ERROR_PAUSE_MS; held += MENU_ERROR_SLICE_MS) {
+            timer_Delay(MENU_ERROR_SLICE_MS);
+            SDL_PumpEvents();
+            GP2X_GetKeyState(nullptr);
+            display_UpdateScreen();
+            sys_ServiceRequests();
+        }
     }
     timer_LimitFrameRate();
+    sys_ServiceRequests();
 }
 
 } // namespace

@@ -28,6 +28,7 @@ constexpr int MENU_X_ELEMENT = MENU_MAX_BUTTONS;         // index of the X in th
 constexpr int MENU_ADDRESS_LENGTH_MAX = 15;              // characters of a typed server address
 constexpr int MENU_ENTRY_KEY_COUNT = 23;                 // 0–9 and '.' on both key blocks, and Backspace
 constexpr unsigned MENU_ERROR_PAUSE_MS = 2000;           // how long a network error stays on screen
+constexpr unsigned MENU_ERROR_SLICE_MS = 20;             // in slices of this
 
 // State of one MainMenu call; all zero when the call begins.
 struct MenuState {

@@ -1,91 +1,49 @@
-// Network game state shared by the battle loop, the landing code and the receiver thread, the 24-byte
-// packet the two machines exchange in lock-step, and the receiver thread that exchanges it.
+// The receiver thread of a network battle, which exchanges the 24-byte packet with the peer in
+// lock-step, at most once per frame of this side, and the bounded waits every exchange and the
+// opening are made of.
 #pragma once
 
 #include <SDL.h>
 
 #include <atomic>
 
-constexpr int NET_EVENT_QUEUE_SIZE = 500;
-constexpr int NET_ROW_QUEUE_SIZE = 20;
-constexpr int NET_ROW_COLUMNS = 8;
+#include "net/mailbox.h"
 
-enum { NET_EVENT_NONE = 0, NET_EVENT_SHOT = 1, NET_EVENT_PENALTY = 2 };
-enum { NET_STATE_PLAYING = 0, NET_STATE_OVER = 1, NET_STATE_LEFT = 2 };
+// Every phase of the exchange has to be completed within this long: the opening, each packet, and
+// the end of the battle once this side's own is over. A peer that cannot is taken as broken.
+constexpr int NET_PHASE_LIMIT_MS = 15000;
 
-struct NetEvent {
-    int column;
-    int row;
-    int colour;
-    int kind;
-};
+extern std::atomic<int> network_ok; // the match may go on; 0 after a transport or protocol error
+extern int is_host;                 // set by the menu: this machine deals the openings
 
-// One exchange, the same in both directions. Two-byte fields are in the sender's native byte order;
-// single bytes are read back as signed, so 0xFF reads as -1.
-constexpr int NET_PACKET_SIZE = 24;
-enum {
-    PACKET_SHOT_X = 0,      // int16: player 1's shot_x; the receiver adds NET_MIRROR_SHIFT
-    PACKET_SHOT_Y = 2,      // int16
-    PACKET_SHOT_COLOUR = 4, // int8
-    PACKET_NEXT_COLOUR = 5,
-    PACKET_EVENT_KIND = 6, // 0 when no event; then column, row and colour
-    PACKET_EVENT_COLUMN = 7,
-    PACKET_EVENT_ROW = 8,
-    PACKET_EVENT_COLOUR = 9,
-    PACKET_PENALTY = 10, // penalty bubbles sent to the receiver with this packet
-    PACKET_ANGLE = 12,   // int16, whole degrees
-    PACKET_ROW = 14,     // eight cells of a new top row, or eight -1
-    PACKET_LOST = 22,
-    PACKET_STATE = 23
-};
-struct NetgamePacket {
-    unsigned char bytes[NET_PACKET_SIZE];
-};
+// A whole received length, within a deadline, in short slices: between two slices the receiver
+// thread checks for a request to stop, and the main thread (keep_alive set) keeps its window alive
+// and may give up (keep_alive returns 1). 0, or -1 with the reason in SDL_GetError(), naming the
+// phase ("peer silent for 15 s during the opening").
+int netgame_ReceiveAll(void* buffer, int length, Uint32 deadline, const char* phase, int (*keep_alive)());
+// The same for a whole send.
+int netgame_SendAll(const void* data, int length, Uint32 deadline, const char* phase, int (*keep_alive)());
 
-constexpr int NET_MIRROR_SHIFT = 304;       // between the two fields' field_left
-constexpr int NET_PENALTY_PER_PACKET = 127; // what one signed byte carries; the rest waits for the next
-constexpr int NET_PENALTY_OWED_MAX = 10000; // more owed than this cannot come from a real battle
-
-extern int net_receiving;
-extern int net_send_mode;
-extern int net_local_state;
-extern int net_peer_state;
-extern int net_local_lost;
-extern int net_peer_lost;
-extern NetEvent net_out_events[NET_EVENT_QUEUE_SIZE];
-extern int net_out_count;
-extern NetEvent net_in_events[NET_EVENT_QUEUE_SIZE];
-extern int net_in_count;
-extern int net_out_rows[NET_ROW_COLUMNS][NET_ROW_QUEUE_SIZE];
-extern int net_out_rows_count;
-extern int net_out_shots;
-extern int net_in_rows[NET_ROW_COLUMNS][NET_ROW_QUEUE_SIZE];
-extern int net_in_rows_count;
-extern int net_sent_penalty;
-extern int net_sent_penalty_shown;
-// Single words that one thread writes and the other reads without the lock.
-extern std::atomic<int> net_started;
-extern std::atomic<int> network_ok;         // the match may go on; 0 after a transport or protocol error
-extern std::atomic<int> net_join_requested; // the battle loop waits for the receiver thread to end
-extern Uint32 net_join_ticks;               // when it began to wait (SDL_GetTicks), under the lock
-extern int is_host;
-extern SDL_Thread* net_thread;
-
-// The receiver thread of a network battle: started by InitOneBattle, joined by the battle loop.
-// Exchanges packets until both directions are finished or the link fails; returns 0.
-int NetgameThread(void* unused);
+// Starts the receiver thread for a battle whose mailbox has been reset; -1 with SDL's reason when the
+// thread cannot be created.
+int netgame_StartReceiver();
+// Called by the battle loop at the end of each frame of a network battle (and of its end screen): the
+// receiver thread sends at most one packet per frame.
+void netgame_FrameDone();
+// 1 once the receiver thread has ended by itself (or none runs).
+int netgame_ReceiverDone();
+// Ends the receiver thread now (it notices within one slice), joins it, and forgets it. Harmless when
+// none runs. Called by the battle loop after a network battle, and on quitting.
+void netgame_StopReceiver();
+// On quitting the program: the receiver thread ends before the connection is closed.
+void netgame_Shutdown();
 
 // One exchange: sends this machine's packet, reads and applies the peer's. 0 go on, -1 transport or
-// protocol error (reported on standard error), -2 both directions finished. Called by NetgameThread.
-int WriteNetgamePacket();
+// protocol error (reported on standard error), -2 both directions finished. Called by the receiver
+// thread; deadline is the end of the packet phase.
+int WriteNetgamePacket(Uint32 deadline);
 
-// The halves of an exchange, with field_mutex held by the caller. Building takes the oldest waiting
-// event and, with the 17th shot since the last row, the oldest waiting row. Applying checks every
-// value of the packet before it uses any: a packet with a value out of range, or one that would
-// overflow a queue, is refused as a whole (-1, with what was wrong on standard error) and changes
-// nothing; else it is stored and 0 returned.
-void netgame_BuildPacket(NetgamePacket* packet);
-int netgame_ApplyPacket(const NetgamePacket* packet);
-
-// Reads exactly length bytes, completing short reads; 0, or -1 when the link failed or was closed.
-int netgame_ReceiveAll(void* buffer, int length);
+// Test seams. The game never sets them.
+extern int net_phase_limit_ms;       // NET_PHASE_LIMIT_MS unless a test shortens it
+extern int net_lockstep_frames;      // 1: netgame_FrameDone waits until that frame's exchange is done,
+                                     // so that both sides of a test see each other frame by frame

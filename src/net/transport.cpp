@@ -7,6 +7,7 @@
 void* net_listen_socket = nullptr;
 void* net_peer_socket = nullptr;
 uint16_t transport_port_override = 0;
+int (*transport_wait_hook)() = nullptr;
 
 static const TransportDriver* const DRIVERS[] = {&transport_tcp_driver, &transport_null_driver};
 
@@ -61,4 +62,9 @@ void SDLNet_TCP_Close(void** socket)
 void SDLNet_Quit()
 {
     transport_driver->quit();
+}
+
+int transport_Wait(int for_sending, int timeout_ms)
+{
+    return transport_driver->wait(for_sending, timeout_ms);
 }

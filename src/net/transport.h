@@ -20,6 +20,17 @@ int SDLNet_TCP_Recv(void* buffer, int max_length);
 void SDLNet_TCP_Close(void** socket);
 void SDLNet_Quit();
 
+// Waits until the connection can be read (for_sending 0) or written (1) without blocking, for at most
+// timeout_ms: 1 ready (or closed: the read or write then says so), 0 not yet, -1 no connection. The
+// receiver thread and the opening wait in short slices of this, so that no wait outlives its
+// deadline or a request to stop.
+int transport_Wait(int for_sending, int timeout_ms);
+
+// Called between the short slices of a connect, on the main thread, when set: the join page keeps
+// its window alive and may give up (the hook returns 1, and the connect fails).
+extern int (*transport_wait_hook)();
+constexpr int TRANSPORT_SLICE_MS = 15; // about a frame
+
 // One network module behind the eight operations, chosen at run time.
 struct TransportDriver {
     const char* name;
@@ -31,6 +42,7 @@ struct TransportDriver {
     int (*tcp_recv)(void* buffer, int max_length);
     void (*tcp_close)(void** socket);
     void (*quit)();
+    int (*wait)(int for_sending, int timeout_ms);
 };
 
 extern const TransportDriver transport_tcp_driver;  // POSIX sockets; the game's transport

@@ -46,8 +46,14 @@ void NullClose(void** /*socket*/) {}
 
 void NullQuit() {}
 
+int NullWait(int /*for_sending*/, int /*timeout_ms*/)
+{
+    SDL_SetError("this transport reaches no peer");
+    return TRANSPORT_FAILED;
+}
+
 } // namespace
 
 const TransportDriver transport_null_driver = {
-    "null", NullInit, NullResolveHost, NullOpen, NullAccept, NullSend, NullRecv, NullClose, NullQuit,
+    "null", NullInit, NullResolveHost, NullOpen, NullAccept, NullSend, NullRecv, NullClose, NullQuit, NullWait,
 };

@@ -133,8 +133,22 @@ int OpenConnection(void** socket)
             close(fd);
             return failure;
         }
+        // In slices, so that the join page keeps drawing and may give up.
         pollfd waiting = {fd, POLLOUT, 0};
-        int ready = poll(&waiting, 1, TRANSPORT_CONNECT_MS);
+        int ready = 0;
+        int cancelled = 0;
+        for (int waited = 0; ready == 0 && waited < TRANSPORT_CONNECT_MS; waited += TRANSPORT_SLICE_MS) {
+            ready = poll(&waiting, 1, TRANSPORT_SLICE_MS);
+            if (ready == 0 && transport_wait_hook != nullptr && transport_wait_hook() != 0) {
+                cancelled = 1;
+                break;
+            }
+        }
+        if (cancelled) {
+            SDL_SetError("connect: given up");
+            close(fd);
+            return TRANSPORT_FAILED;
+        }
         int error = 0;
         socklen_t length = sizeof error;
         if (ready <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
@@ -240,6 +254,20 @@ void TcpClose(void** socket)
     *socket = nullptr;
 }
 
+int TcpWait(int for_sending, int timeout_ms)
+{
+    if (connection.fd == NO_SOCKET) {
+        SDL_SetError("not connected");
+        return TRANSPORT_FAILED;
+    }
+    pollfd waiting = {connection.fd, static_cast<short>(for_sending ? POLLOUT : POLLIN), 0};
+    int ready = poll(&waiting, 1, timeout_ms);
+    if (ready < 0 && errno != EINTR) {
+        return Fail("poll");
+    }
+    return ready > 0 ? 1 : 0;
+}
+
 void TcpQuit()
 {
     CloseRecord(&listening);
@@ -249,5 +277,5 @@ void TcpQuit()
 } // namespace
 
 const TransportDriver transport_tcp_driver = {
-    "tcp", TcpInit, TcpResolveHost, TcpOpen, TcpAccept, TcpSend, TcpRecv, TcpClose, TcpQuit,
+    "tcp", TcpInit, TcpResolveHost, TcpOpen, TcpAccept, TcpSend, TcpRecv, TcpClose, TcpQuit, TcpWait,
 };

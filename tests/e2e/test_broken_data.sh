@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Broken data stops the game at start-up with status 1 and a message naming the file, before any menu:
-# pictures of the wrong size or cut short, a level file with Windows line ends far down the list, and
-# level files that exist but cannot be read. Each case breaks a scratch copy of gfx/ and levels/; the
-# shipped data passes. The dummy video driver is asked for: nothing needs to be seen.
+# pictures of the wrong size, cut short or no regular file, a level file with Windows line ends far down
+# the list, and level files that exist but cannot be read. Each case breaks a scratch copy of gfx/ and
+# levels/; the shipped data passes. The dummy video driver is asked for: nothing needs to be seen.
 set -u
 . "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -46,6 +46,22 @@ fails_with "a truncated JPEG" "$picture \"gfx/background/bg_full_menu.jpg\" est 
 bubbles_png="$data/gfx/bubbles_stuff/ballesvert.png"
 head -c $(($(stat -c %s "$bubbles_png") - 12)) gfx/bubbles_stuff/ballesvert.png >"$bubbles_png"
 fails_with "a PNG without its end" "$picture \"gfx/bubbles_stuff/ballesvert.png\" est tronqu$(printf '\xe9')e"
+
+# A FIFO where a picture should be, here reached through a link, would hold the loader until some other
+# program wrote to it: refused at once. A whole PNG under a .jpg name is read as the PNG it is.
+rm "$data/gfx/buttons/connect_on.jpg"
+mkfifo "$data/gfx/fifo"
+ln -s ../fifo "$data/gfx/buttons/connect_on.jpg"
+fails_with "a link to a FIFO for a picture" \
+    "Dans le fichier chargement.c (fonction IMG_Load): Impossible de charger l'image \"gfx/buttons/connect_on.jpg\". Raison: not a regular file"
+
+convert gfx/background/bg_full_menu.jpg "png:$data/gfx/background/bg_full_menu.jpg"
+e2e_start_game "$data"
+e2e_wait_line "main: calling MainMenu()" 30
+kill "$E2E_GAME_PID"
+e2e_wait_exit 15
+rm -rf "$data/gfx"
+cp -r gfx "$data/"
 
 # Level 30 with Windows line ends: found at start-up, not when a player reaches it.
 sed -i 's/$/\r/' "$data/levels/level30.txt"

@@ -1,8 +1,13 @@
-// The screen on a desktop: where the scaled picture lies in a window, the window scale that fits, and
-// mouse warps that read back as the pixel they aimed at.
+// The screen on a desktop: where the scaled picture lies in a window, the window scale that fits or
+// that the user asks sdl12-compat for, and mouse warps that read back as the pixel they aimed at.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "display/display.h"
+#include "testkit.h"
 
 namespace {
 
@@ -32,6 +37,50 @@ TEST(Desktop, TheWindowTakesTheLargestScaleThatFitsWithItsFrame)
     EXPECT_EQ(display_LargestWindowScale(3840, 2160), 8);
     EXPECT_EQ(display_LargestWindowScale(320, 240), 1);
     EXPECT_EQ(display_LargestWindowScale(0, 0), 1);
+}
+
+// SDL12COMPAT_WINDOW_SCALING is the user's: taken as it is when a window could have that scale, raised
+// to 1 below 1, and counted as unset when it is no number or beyond any window (where turning it into
+// a float or an int would be undefined).
+TEST(Desktop, TheUsersWindowScalingIsTakenOnlyWhenAWindowCouldHaveIt)
+{
+    struct Case {
+        const char* value;
+        bool taken;
+        float scaling;
+    };
+    const Case cases[] = {
+        {nullptr, false, 0.0F}, {"2", true, 2.0F},      {"2.5", true, 2.5F},   {"0.5", true, 1.0F},
+        {"-3", true, 1.0F},     {"text", true, 1.0F},   {"1e-30", true, 1.0F}, {"100", true, 100.0F},
+        {"nan", false, 0.0F},   {"-nan", false, 0.0F},  {"inf", false, 0.0F},  {"-inf", false, 0.0F},
+        {"1e30", false, 0.0F},  {"1e300", false, 0.0F}, {"103", false, 0.0F},  {"4294967296", false, 0.0F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "unset");
+        float scaling = -7.0F;
+        EXPECT_EQ(display_ReadWindowScaling(c.value, &scaling), c.taken);
+        EXPECT_FLOAT_EQ(scaling, c.taken ? c.scaling : -7.0F);
+    }
+}
+
+// Started with a scale no window can have, the game takes its own, the largest that fits, and hands
+// that to sdl12-compat in place of the user's value.
+TEST(Desktop, AnUnusableWindowScalingCountsAsUnset)
+{
+    testkit_UseDeathTestStyle();
+    for (const char* value : {"nan", "1e30", "inf"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EXIT(
+            {
+                unsetenv("ZORBIX_WINDOW");
+                setenv("SDL12COMPAT_WINDOW_SCALING", value, 1);
+                display_InitSDL();
+                const int largest = display_LargestWindowScale(display_desktop_width, display_desktop_height);
+                const std::string handed_on = std::getenv("SDL12COMPAT_WINDOW_SCALING");
+                std::exit(display_window_scale == largest && handed_on == std::to_string(largest) ? 0 : 2);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // The mouse position is read back by SDL as (window − bar) / scale, truncated: every warp must come

@@ -9,7 +9,6 @@
 #include "board/landing.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "net/netgame.h"
 #include "testkit.h"
 
 namespace {
@@ -109,33 +108,39 @@ TEST_F(LandingTest, LandingErasesTheFlyingSpriteAndDrawsTheRestingBubble)
     EXPECT_EQ(testkit_QueuedCells(field, fill_queue, fill_count, bubble_sheets[COLOUR_BLUE]), "3,2");
 }
 
-TEST_F(LandingTest, NetworkGameHandsEveryLandingToThePeer)
+TEST_F(LandingTest, ANetworkGameRecordsEveryLandingForThePeer)
 {
     testkit_ResetRules(MODE_NETWORK);
+    field->reports_landings = 1;
     testkit_SetGrid(field, "11------\n -2-----\n");
     field->shot_colour = COLOUR_ORANGE;
     LandShot(field, 2, 0);
-    ASSERT_EQ(net_out_count, 1);
-    EXPECT_EQ(net_out_events[0].column, 2);
-    EXPECT_EQ(net_out_events[0].row, 0);
-    EXPECT_EQ(net_out_events[0].colour, COLOUR_ORANGE);
-    EXPECT_EQ(net_out_events[0].kind, NET_EVENT_SHOT);
-    EXPECT_EQ(net_sent_penalty, 1);
+    ASSERT_EQ(field->outbox_count, 1);
+    EXPECT_EQ(field->outbox[0].column, 2);
+    EXPECT_EQ(field->outbox[0].row, 0);
+    EXPECT_EQ(field->outbox[0].colour, COLOUR_ORANGE);
+    EXPECT_EQ(field->outbox[0].kind, LANDING_SHOT);
+    EXPECT_EQ(field->penalty_owed, 1);
 
     field->penalty_left = 2;
     field->shot_colour = COLOUR_RED;
     LandShot(field, 5, 0);
-    ASSERT_EQ(net_out_count, 2);
-    EXPECT_EQ(net_out_events[1].kind, NET_EVENT_PENALTY);
-    EXPECT_EQ(net_sent_penalty, 1);
+    ASSERT_EQ(field->outbox_count, 2);
+    EXPECT_EQ(field->outbox[1].kind, LANDING_PENALTY);
 
-    // A full queue drops the event rather than write past its end.
-    net_out_count = NET_EVENT_QUEUE_SIZE;
+    // A full outbox drops the record rather than write past its end; the landing itself happens.
+    field->outbox_count = OUTBOX_SIZE;
     field->penalty_left = 0;
     field->shot_colour = COLOUR_CYAN;
     LandShot(field, 0, 3);
-    EXPECT_EQ(net_out_count, NET_EVENT_QUEUE_SIZE);
+    EXPECT_EQ(field->outbox_count, OUTBOX_SIZE);
     EXPECT_EQ(field->grid[0][3], COLOUR_CYAN);
+
+    // A field that does not report (every other mode) records nothing.
+    field->reports_landings = 0;
+    field->outbox_count = 0;
+    LandShot(field, 1, 3);
+    EXPECT_EQ(field->outbox_count, 0);
 }
 
 TEST_F(LandingTest, RepaintSamplesTheRectangleOneCellPitchApart)

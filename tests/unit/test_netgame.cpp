@@ -95,31 +95,32 @@ class NetPacket : public testing::Test {
     void SetUp() override
     {
         testkit_ResetRules(MODE_NETWORK);
-        net_receiving = 1;
-        net_send_mode = 1;
-        net_local_state = NET_STATE_PLAYING;
-        net_peer_state = NET_STATE_PLAYING;
-        net_in_count = net_out_count = 0;
-        net_in_rows_count = net_out_rows_count = 0;
-        net_out_shots = 0;
+        mailbox_Init();
+        const NetLauncher launcher = {};
+        mailbox_Reset(&launcher);
     }
 };
 
 TEST_F(NetPacket, BuiltPacketCarriesPlayerOneInItsLayout)
 {
+    // The battle loop hands over the launcher in whole units, truncated as the packet carries it.
     p1->shot_x = 123.9;
     p1->shot_y = -7.5;
     p1->shot_colour = 3;
     p1->next_colour = 7;
     p1->angle = 97.9;
-    p1->penalty_owed = 130;
+    NetLocalReport report = {};
+    report.launcher = {static_cast<int>(p1->shot_x), static_cast<int>(p1->shot_y), 3, 7,
+                       static_cast<int>(p1->angle)};
+    report.penalty = 130;
+    mailbox_PostLocal(&report);
     net_local_lost = 0;
     net_out_events[0] = {5, 9, 4, NET_EVENT_SHOT};
     net_out_events[1] = {1, 2, 6, NET_EVENT_PENALTY};
     net_out_count = 2;
 
     NetgamePacket packet;
-    netgame_BuildPacket(&packet);
+    mailbox_BuildPacket(&packet);
     EXPECT_EQ(GetInt16(packet, 0), 123);
     EXPECT_EQ(GetInt16(packet, 2), -7);
     EXPECT_EQ(Byte(packet, 4), 3);
@@ -129,7 +130,7 @@ TEST_F(NetPacket, BuiltPacketCarriesPlayerOneInItsLayout)
     EXPECT_EQ(Byte(packet, 8), 9);
     EXPECT_EQ(Byte(packet, 9), 4);
     EXPECT_EQ(Byte(packet, 10), 127) << "a signed byte carries 127 at most";
-    EXPECT_EQ(p1->penalty_owed, 3) << "the rest goes with the next packet";
+    EXPECT_EQ(net_out_penalty, 3) << "the rest goes with the next packet";
     EXPECT_EQ(GetInt16(packet, 12), 97);
     for (int c = 0; c < 8; c++) {
         EXPECT_EQ(Byte(packet, 14 + c), -1);
@@ -142,7 +143,7 @@ TEST_F(NetPacket, BuiltPacketCarriesPlayerOneInItsLayout)
 
     // A penalty event never counts toward the row; the packet after the queue empties is the last.
     net_local_lost = 1;
-    netgame_BuildPacket(&packet);
+    mailbox_BuildPacket(&packet);
     EXPECT_EQ(Byte(packet, 6), NET_EVENT_PENALTY);
     EXPECT_EQ(net_out_shots, 1);
     EXPECT_EQ(Byte(packet, 22), 1);
@@ -163,7 +164,7 @@ TEST_F(NetPacket, TheRowTravelsWithTheSeventeenthShot)
     for (int shot = 16; shot <= 17; shot++) {
         net_out_events[0] = {0, 6, 1, NET_EVENT_SHOT};
         net_out_count = 1;
-        netgame_BuildPacket(&packet);
+        mailbox_BuildPacket(&packet);
         const int expected = shot == 17 ? 0 : -1;
         EXPECT_EQ(Byte(packet, 14), expected) << "shot " << shot;
     }
@@ -184,13 +185,16 @@ TEST_F(NetPacket, AppliedPacketDrivesTheMirrorAndTheQueues)
     const int row[8] = {1, 2, 3, 4, 5, 6, 7, -1};
     netpeer_SetRow(&packet, row);
     packet.bytes[PACKET_PENALTY] = 9;
-    p2->penalty_owed = 2;
-    ASSERT_EQ(netgame_ApplyPacket(&packet), 0);
-    EXPECT_EQ(p2->shot_x, 404.0);
-    EXPECT_EQ(p2->shot_y, 392.0);
-    EXPECT_EQ(p2->shot_colour, 1);
-    EXPECT_EQ(p2->next_colour, 2);
-    EXPECT_EQ(p2->angle, 90.0);
+    net_in_penalty = 2;
+    ASSERT_EQ(mailbox_ApplyPacket(&packet), 0);
+    NetLauncher peer;
+    ASSERT_EQ(mailbox_TakePeerLauncher(&peer), 1);
+    EXPECT_EQ(peer.shot_x, 404);
+    EXPECT_EQ(peer.shot_y, 392);
+    EXPECT_EQ(peer.shot_colour, 1);
+    EXPECT_EQ(peer.next_colour, 2);
+    EXPECT_EQ(peer.angle, 90);
+    EXPECT_EQ(mailbox_TakePeerLauncher(&peer), 0) << "taken once per packet";
     ASSERT_EQ(net_in_count, 1);
     EXPECT_EQ(net_in_events[0].column, 7);
     EXPECT_EQ(net_in_events[0].row, 12);
@@ -199,12 +203,12 @@ TEST_F(NetPacket, AppliedPacketDrivesTheMirrorAndTheQueues)
     ASSERT_EQ(net_in_rows_count, 1);
     EXPECT_EQ(net_in_rows[6][0], 7);
     EXPECT_EQ(net_in_rows[7][0], -1);
-    EXPECT_EQ(p2->penalty_owed, 11);
+    EXPECT_EQ(mailbox_TakePeerPenalty(), 11);
 
     // Byte 6 of 0 adds no event whatever the event bytes hold; an empty row adds no row.
     packet = netpeer_QuietPacket();
     netpeer_SetEvent(&packet, NET_EVENT_NONE, 99, -77, 42);
-    ASSERT_EQ(netgame_ApplyPacket(&packet), 0);
+    ASSERT_EQ(mailbox_ApplyPacket(&packet), 0);
     EXPECT_EQ(net_in_count, 1);
     EXPECT_EQ(net_in_rows_count, 1);
 }
@@ -226,7 +230,7 @@ TEST_F(NetPacket, PeerStatesEndTheReceivingSide)
         NetgamePacket packet = netpeer_QuietPacket();
         packet.bytes[PACKET_STATE] = static_cast<unsigned char>(c.peer_sends);
         packet.bytes[PACKET_LOST] = 1;
-        ASSERT_EQ(netgame_ApplyPacket(&packet), 0);
+        ASSERT_EQ(mailbox_ApplyPacket(&packet), 0);
         EXPECT_EQ(net_receiving, c.receiving) << c.peer_sends;
         EXPECT_EQ(net_local_state, c.local_after) << c.peer_sends;
         EXPECT_EQ(net_peer_state, c.peer_after) << c.peer_sends;
@@ -264,15 +268,15 @@ TEST_F(NetPacket, EveryValueOutOfRangeIsRefusedAndChangesNothing)
         const int row[8] = {1, 1, 1, 1, 1, 1, 1, 1};
         netpeer_SetRow(&packet, row);
         packet.bytes[c.offset] = static_cast<unsigned char>(c.value);
-        p2->shot_x = 1234.0;
+        net_peer_launcher_fresh = 0;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(netgame_ApplyPacket(&packet), -1) << c.what;
+        EXPECT_EQ(mailbox_ApplyPacket(&packet), -1) << c.what;
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
         EXPECT_EQ(net_in_count, 0) << c.what;
         EXPECT_EQ(net_in_rows_count, 0) << c.what;
-        EXPECT_EQ(p2->penalty_owed, 0) << c.what;
-        EXPECT_EQ(p2->shot_x, 1234.0) << c.what;
+        EXPECT_EQ(net_in_penalty, 0) << c.what;
+        EXPECT_EQ(net_peer_launcher_fresh, 0) << c.what;
         EXPECT_EQ(net_receiving, 1) << c.what;
     }
 }
@@ -283,7 +287,7 @@ TEST_F(NetPacket, FullQueuesRefuseMore)
     netpeer_SetEvent(&packet, NET_EVENT_PENALTY, 0, 5, 1);
     net_in_count = NET_EVENT_QUEUE_SIZE;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(netgame_ApplyPacket(&packet), -1);
+    EXPECT_EQ(mailbox_ApplyPacket(&packet), -1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("overflow the event queue"), std::string::npos);
     EXPECT_EQ(net_in_count, NET_EVENT_QUEUE_SIZE);
 
@@ -293,7 +297,7 @@ TEST_F(NetPacket, FullQueuesRefuseMore)
     net_in_count = 0;
     net_in_rows_count = NET_ROW_QUEUE_SIZE;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(netgame_ApplyPacket(&packet), -1);
+    EXPECT_EQ(mailbox_ApplyPacket(&packet), -1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("overflow the row queue"), std::string::npos);
     EXPECT_EQ(net_in_rows_count, NET_ROW_QUEUE_SIZE);
 }
@@ -538,7 +542,7 @@ TEST_F(NetMatch, EndOfBattleHandshakeWhenWeLoseAndWhenBothLose)
         std::string out = testing::internal::GetCapturedStdout();
         p.Join();
         EXPECT_EQ(seen.lose_text, peer_lost ? 0 : 1);
-        EXPECT_EQ(seen.draw_text, peer_lost);
+        EXPECT_EQ(seen.draw_text, peer_lost) << seen.err << out;
         EXPECT_EQ(p1->battles_won, 0);
         EXPECT_EQ(p2->battles_won, peer_lost ? 0 : 1);
         EXPECT_EQ(out.find("\xe9galit\xe9 ! Moi qui le dit") != std::string::npos, peer_lost == 1);
@@ -662,8 +666,6 @@ const Hostile HOSTILE_PEERS[] = {
     {"sends a row cell out of range", DealThenSend(RowPacket(8)), "received row cell out of range"},
     {"sends a penalty of -128", DealThenSend(WithByte(PACKET_PENALTY, -128)),
      "received penalty count out of range"},
-    {"floods the event queue", Flood(EventPacket(NET_EVENT_PENALTY, 0, 6, 3), 600),
-     "received events overflow the event queue", 2000},
     {"floods the row queue", Flood(RowPacket(4), 30), "received rows overflow the row queue", 2000},
     {"truncates a packet and closes",
      [](NetPeer& p) {
@@ -699,7 +701,7 @@ TEST_P(HostilePeer, EndsTheMatchCleanlyAndTheMenuReturns)
     EXPECT_NE(seen.err.find(h.message), std::string::npos) << seen.err;
     EXPECT_EQ(seen.peer_gone_text, 1);
     EXPECT_EQ(network_ok, 0);
-    EXPECT_EQ(net_thread, nullptr);
+    EXPECT_EQ(netgame_ReceiverDone(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(NetMatch, HostilePeer, testing::ValuesIn(HOSTILE_PEERS),
@@ -716,6 +718,31 @@ INSTANTIATE_TEST_SUITE_P(NetMatch, HostilePeer, testing::ValuesIn(HOSTILE_PEERS)
                              }
                              return name;
                          });
+
+// The receiver reads one packet per frame and the battle loop shows one event per frame: however many
+// events a peer sends, they never pile up.
+TEST_F(NetMatch, AFloodOfEventsIsTakenOnePerFrameAndNeverPilesUp)
+{
+    JoinPeer([](NetPeer& p) {
+        if (!p.Deal(NETPEER_OPENING)) {
+            return;
+        }
+        for (int i = 0; i < NET_EVENT_QUEUE_SIZE + 100; i++) {
+            if (!p.Exchange(EventPacket(NET_EVENT_PENALTY, 0, 6, 3))) {
+                return;
+            }
+        }
+        if (p.Exchange(StatePacket(NET_STATE_LEFT))) {
+            p.ReadUntilState(NET_STATE_LEFT);
+        }
+    });
+    int most_waiting = 0;
+    MatchSeen seen = Play([&most_waiting](int, Uint8*) { most_waiting = std::max(most_waiting, net_in_count); });
+    EXPECT_LE(most_waiting, 2);
+    EXPECT_GT(seen.frames, NET_EVENT_QUEUE_SIZE);
+    EXPECT_EQ(seen.err, "");
+    EXPECT_EQ(seen.peer_gone_text, 1);
+}
 
 // A peer that deals and then says nothing is let go after 15 seconds.
 TEST_F(NetMatch, SilentPeerIsTakenAsGoneAfterFifteenSeconds)

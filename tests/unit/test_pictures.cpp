@@ -1,13 +1,17 @@
-// Picture loading: white is transparent in the BMP sprites, and an unreadable picture ends the program
-// with a message naming it.
+// Picture loading: white is transparent in the BMP sprites, and an unreadable picture, or a name that
+// leads to no regular file, ends the program with a message naming it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "display/chargement.h"
 #include "display/display.h"
@@ -89,6 +93,27 @@ int ChannelDifference(Uint16 p, Uint16 q)
     return std::max({std::abs((p >> 11) - (q >> 11)), std::abs(((p >> 5) & 63) - ((q >> 5) & 63)),
                      std::abs((p & 31) - (q & 31))});
 }
+
+// Writes the first `length` bytes of a file to another (all of them when length is negative).
+void CopyBytes(const char* from, const std::string& to, long length = -1)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (length >= 0) {
+        bytes.resize(static_cast<size_t>(length));
+    }
+    std::ofstream(to, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+long FileSize(const char* file)
+{
+    struct stat status;
+    return stat(file, &status) == 0 ? static_cast<long>(status.st_size) : -1;
+}
+
+// A death test's child that is still waiting after this long has hung, and is ended by SIGALRM: the
+// test then fails on the signal in place of waiting for ever.
+constexpr unsigned HANG_LIMIT_S = 10;
 
 } // namespace
 
@@ -182,6 +207,93 @@ TEST_F(Pictures, UnreadablePictureEndsTheProgramNamingIt)
     EXPECT_EXIT(LoadSurfaceBMP("gfx/nowhere/missing.bmp", 1, 255, 255, 255), ::testing::ExitedWithCode(1),
                 "Dans le fichier chargement\\.c \\(fonction SDL_LoadBMP\\): Impossible de charger l'image "
                 "\"gfx/nowhere/missing\\.bmp\"\\. Raison: ");
+}
+
+// A FIFO would hold the loader's open until some other program wrote to it: the game would hang on its
+// loading screen. A FIFO, a link to one and a directory are refused at once, by either loader.
+TEST_F(Pictures, PictureThatIsNoRegularFileEndsTheProgramNamingIt)
+{
+    testkit_UseDeathTestStyle();
+    const std::string dir = ::testing::TempDir() + "zorbix_irregular_" + std::to_string(getpid()) + "/";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string fifo = dir + "fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = dir + "link.bmp";
+    ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+    const std::string folder = dir + "folder.jpg";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+
+    struct Case {
+        std::string file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {fifo, "not a regular file"},
+        {link, "not a regular file"},
+        {folder, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string message_end = "\"[^\"]*" + c.file.substr(dir.size()) + "\"\\. Raison: " + c.reason;
+        EXPECT_EXIT((alarm(HANG_LIMIT_S), LoadSurfaceIMG(c.file.c_str())), ::testing::ExitedWithCode(1),
+                    "Dans le fichier chargement\\.c \\(fonction IMG_Load\\): Impossible de charger l'image " +
+                        message_end);
+        EXPECT_EXIT(
+            (alarm(HANG_LIMIT_S), LoadSurfaceBMP(c.file.c_str(), 1, 255, 255, 255)),
+            ::testing::ExitedWithCode(1),
+            "Dans le fichier chargement\\.c \\(fonction SDL_LoadBMP\\): Impossible de charger l'image " +
+                message_end);
+    }
+    std::remove(link.c_str());
+    std::remove(fifo.c_str());
+    rmdir(folder.c_str());
+    rmdir(dir.c_str());
+}
+
+// The decoders tell a picture's format by its first bytes, and so does the check for a cut-off end: a
+// whole PNG named .jpg loads, and a PNG named .jpg that is cut short is reported missing its PNG end.
+TEST_F(Pictures, APictureIsCheckedAsTheFormatItsBytesGive)
+{
+    testkit_UseDeathTestStyle();
+    const char* png = "gfx/fonts/16/bleu.png";
+    const char* jpeg = "gfx/buttons/seul_on.jpg";
+    const long png_size = FileSize(png);
+    const long jpeg_size = FileSize(jpeg);
+    ASSERT_GT(png_size, 0);
+    ASSERT_GT(jpeg_size, 0);
+    struct Case {
+        const char* from;
+        const char* name;
+        long length;
+        const char* missing; // null when it loads
+    };
+    const Case cases[] = {
+        {png, "zorbix_png_named.jpg", png_size, nullptr},
+        {jpeg, "zorbix_jpeg_named.png", jpeg_size, nullptr},
+        {png, "zorbix_png_named.bmp", png_size, nullptr},
+        {png, "zorbix_cut_png_named.jpg", png_size - 12, "PNG IEND chunk"},
+        {jpeg, "zorbix_cut_jpeg_named.png", jpeg_size * 2 / 3, "JPEG end-of-image mark"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = ::testing::TempDir() + c.name;
+        CopyBytes(c.from, path, c.length);
+        if (c.missing == nullptr) {
+            EXPECT_EXIT(
+                {
+                    SDL_Surface* picture = LoadSurfaceIMG(path.c_str());
+                    const bool loaded = picture != nullptr;
+                    FreeSurfaceSafe(picture);
+                    std::exit(loaded ? 0 : 2);
+                },
+                ::testing::ExitedWithCode(0), "");
+        } else {
+            EXPECT_EXIT(LoadSurfaceIMG(path.c_str()), ::testing::ExitedWithCode(1),
+                        std::string("l'image \"[^\"]*") + c.name + "\" est tronqu.e \\(" + c.missing +
+                            " manquant\\)");
+        }
+        std::remove(path.c_str());
+    }
 }
 
 TEST_F(Pictures, ReleasingAnEmptyCatalogueDoesNothing)

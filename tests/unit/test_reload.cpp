@@ -12,7 +12,6 @@
 #include "display/display.h"
 #include "frame/timer.h"
 #include "frame/utils.h"
-#include "net/netgame.h"
 #include "testkit.h"
 
 namespace {
@@ -155,24 +154,44 @@ TEST_F(ReloadTest, DuelPushesARowOnTheSeventeenthNormalShot)
               "0,0 1,0 2,0 3,0 4,0 5,0 6,0 0,1 1,1 2,1 3,1 4,1 5,1 6,1 7,1 0,3 7,3 6,12");
 }
 
-TEST_F(ReloadTest, NetworkPushHandsTheNewRowToThePeer)
+TEST_F(ReloadTest, NetworkPushRecordsTheNewRowForThePeer)
 {
     testkit_ResetRules(MODE_NETWORK);
+    field->reports_landings = 1;
     testkit_SetGrid(field, "01234567\n");
     field->shots_since_push = DUEL_SHOTS_PER_PUSH - 1;
     LandLoneBubble(0, 3);
-    ASSERT_EQ(net_out_rows_count, 1);
+    ASSERT_EQ(field->outbox_row_count, 1);
     for (int c = 0; c < 7; c++) {
-        EXPECT_EQ(net_out_rows[c][0], field->grid[c][0]);
+        EXPECT_EQ(field->outbox_rows[0][c], field->grid[c][0]);
     }
-    EXPECT_EQ(net_out_rows[7][0], -1); // the new row is a shifted one
+    EXPECT_EQ(field->outbox_rows[0][7], -1); // the new row is a shifted one
 
-    // A full row queue drops the row for the peer; the push itself still happens.
-    net_out_rows_count = NET_ROW_QUEUE_SIZE;
+    // A full outbox drops the row for the peer; the push itself still happens.
+    field->outbox_row_count = OUTBOX_SIZE;
     field->shots_since_push = DUEL_SHOTS_PER_PUSH - 1;
     LandLoneBubble(0, 5);
-    EXPECT_EQ(net_out_rows_count, NET_ROW_QUEUE_SIZE);
+    EXPECT_EQ(field->outbox_row_count, OUTBOX_SIZE);
     EXPECT_EQ(field->row_parity, 0);
+}
+
+// A bubble in the last row stays there when row 12 above it is empty; when the push shortens that
+// row, the bubble in its missing cell leaves the field instead of lying outside it.
+TEST_F(ReloadTest, APushThatShortensTheLastRowLeavesNoBubbleOutsideIt)
+{
+    testkit_ResetRules(MODE_NETWORK);
+    field->row_parity = 1; // row 13 is a full row now, a shortened one after the push
+    field->grid[7][13] = COLOUR_BLUE;
+    field->grid[2][13] = COLOUR_RED;
+    field->colour_count[COLOUR_BLUE] = 1;
+    field->colour_count[COLOUR_RED] = 1;
+    reload_ShiftRowsDown(field);
+    EXPECT_EQ(field->row_parity, 0);
+    EXPECT_EQ(field_RowCells(field, 13), 7);
+    EXPECT_EQ(field->grid[7][13], CELL_EMPTY);
+    EXPECT_EQ(field->colour_count[COLOUR_BLUE], 0);
+    EXPECT_EQ(field->grid[2][13], COLOUR_RED);
+    EXPECT_EQ(field->colour_count[COLOUR_RED], 1);
 }
 
 // The opponent owes 10: a volley of 7, the launcher keeps its colours meanwhile, the normal bubble comes

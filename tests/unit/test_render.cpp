@@ -426,6 +426,50 @@ TEST_F(RenderTest, SpinsKeepTheirPaceWhenTheClockPassesTwoToThe31stAndWrapsAroun
     p1->pop_effect_count = 0;
 }
 
+// The pops' deadline starts at 0 and is left as it was when the last pops ended. Once the clock is 2^31
+// ms or more past it, as on a machine up for 25 days before the first pop, the wrap-safe comparison
+// reads it as the future: such a stale deadline is due, and the pops spin at once and then every 21 ms.
+TEST_F(RenderTest, PopsSpinFromTheirFirstDrawWhateverTheClockReads)
+{
+    struct Case {
+        const char* name;
+        Uint32 now;
+        Uint32 deadline;
+        bool spins;
+    };
+    const Case cases[] = {
+        {"start value, clock at 2^31 + 5 s", 0x80000000u + 5000, 0, true},
+        {"start value, clock 100 ms before the wrap", 0xFFFFFFFFu - 99, 0, true},
+        {"pops last drawn 2^31 ms ago", 1000 + 0x80000000u + 100, 1000 + 20, true},
+        {"pops last drawn 2^32 - 1 ms ago", 999, 1000 + 20, true},
+        {"last drawn before the wrap, now after it", 30, 0xFFFFFFF0u + 20, true},
+        {"next frame 20 ms ahead, past 2^31", 0x80000000u + 5000, 0x80000000u + 5020, false},
+        {"next frame 5 ms ahead, across the wrap", 0xFFFFFFFEu, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        timer_UseControlledClock(c.now);
+        p1->pop_effect_count = 1;
+        p1->pop_effects[0] = {};
+        p1->pop_effects[0].x = 200;
+        p1->pop_effects[0].y = 100;
+        p1->pop_frame = 0;
+        p1->pop_frame_ticks = c.deadline;
+        testkit_ClearQueues();
+        DrawPopEffects(p1);
+        EXPECT_EQ(p1->pop_frame, c.spins ? 1 : 0);
+        if (c.spins) {
+            timer_Advance(20);
+            DrawPopEffects(p1);
+            EXPECT_EQ(p1->pop_frame, 1);
+            timer_Advance(1);
+            DrawPopEffects(p1);
+            EXPECT_EQ(p1->pop_frame, 2);
+        }
+    }
+    p1->pop_effect_count = 0;
+}
+
 TEST_F(RenderTest, FallingBubbleIsCutAtTheBottomAndNeverSpins)
 {
     const int bottom = p1->field_bottom;
@@ -740,9 +784,6 @@ class MirrorTest : public RenderTest {
     void SetUp() override
     {
         RenderTest::SetUp();
-        if (field_mutex == nullptr) {
-            field_mutex = SDL_CreateMutex();
-        }
         game_mode = MODE_NETWORK;
         net_started = 1;
         net_sent_penalty = 0;

@@ -1,0 +1,69 @@
+// Quit and window-toggle requests, raised by the platform layer and acted on between frames.
+#include "frame/sys.h"
+
+#include <atomic>
+#include <cstdlib>
+
+static std::atomic<int> quit_requested{0};
+static std::atomic<int> toggle_requested{0};
+static void (*window_toggle)() = nullptr;
+static void (*quit_hooks[SYS_QUIT_HOOKS_MAX])() = {};
+static int quit_hook_count = 0;
+
+void sys_RequestQuit()
+{
+    quit_requested = 1;
+}
+
+int sys_QuitRequested()
+{
+    return quit_requested.load();
+}
+
+void sys_RequestWindowToggle()
+{
+    toggle_requested = 1;
+}
+
+void sys_SetWindowToggle(void (*toggle)())
+{
+    window_toggle = toggle;
+}
+
+int sys_AtQuit(void (*hook)())
+{
+    for (int i = 0; i < quit_hook_count; i++) {
+        if (quit_hooks[i] == hook) {
+            return 0;
+        }
+    }
+    if (quit_hook_count >= SYS_QUIT_HOOKS_MAX) {
+        return -1;
+    }
+    quit_hooks[quit_hook_count++] = hook;
+    return 0;
+}
+
+void sys_ServiceRequests()
+{
+    if (toggle_requested.exchange(0) == 1 && window_toggle != nullptr) {
+        window_toggle();
+    }
+    if (quit_requested == 1) {
+        sys_Quit();
+    }
+}
+
+void sys_Quit()
+{
+    for (int i = quit_hook_count - 1; i >= 0; i--) {
+        quit_hooks[i]();
+    }
+    std::exit(0);
+}
+
+void sys_ClearRequests()
+{
+    quit_requested = 0;
+    toggle_requested = 0;
+}
