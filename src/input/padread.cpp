@@ -120,8 +120,9 @@ enum { CONTROLLER_AXIS_LEFT_X = 0, CONTROLLER_AXIS_LEFT_Y = 1, CONTROLLER_AXES_R
 // off centre turns nothing; past it on both axes it is a diagonal.
 constexpr int STICK_DEAD_ZONE = 13107;
 
-// Restarting SDL's joystick subsystem costs about a millisecond and a quarter on a desktop with no pad
-// (bench/bench_padsearch): once every two seconds is cheap, and soon enough for a pad just plugged in.
+// Restarting SDL's joystick subsystem costs about 5 million instructions, a millisecond or two on a
+// desktop (bench/bench_padsearch): once every two seconds is cheap, and soon enough for a pad just
+// plugged in.
 constexpr Uint32 PAD_SEARCH_MS = 2000;
 
 // What a game controller's buttons and stick say, by meaning.
