@@ -638,8 +638,10 @@ void menu_RunPass(MenuState* state)
 void MainMenu()
 {
     MenuState state = {};
+    pad_SetMenuOpen(1);
     menu_Enter(&state);
     while (!state.done && quit_game == 0) {
         menu_RunPass(&state);
     }
+    pad_SetMenuOpen(0);
 }
