@@ -5,8 +5,9 @@
 //
 //   build/level_meter                         # measure levels/, print the table, check the curve
 //   build/level_meter --write docs/levels.md  # the same, and write the table there
-//   build/level_meter --check docs/levels.md  # first shots measured live for every level, compared with
-//                                             # the table; the curve checked on the table's figures
+//   build/level_meter --check docs/levels.md  # first shots measured live for every level and every
+//                                             # tenth level played again, compared with the table; the
+//                                             # curve checked on the table's figures
 //   build/level_meter --runs 4 --to 20        # a reduced run
 //
 // Levels are read from DIR/levels (--root DIR), by default from the game's own data directory.
@@ -38,7 +39,7 @@ namespace {
 
 constexpr int DEFAULT_RUNS = 24;
 constexpr int32_t FIRST_SEED = 1000; // run k of every level is dealt from seed FIRST_SEED + k
-constexpr int MAX_LEVELS = 200;
+constexpr int MAX_LEVELS = 400; // the generator measures a pool of candidates larger than the set
 constexpr int MAX_RUNS = 1000;
 constexpr int MAX_SHOTS = 400; // far beyond a lost level: the ceiling reaches the last row within 108
 constexpr Uint32 CLOCK_START_MS = 1000000;
@@ -457,6 +458,30 @@ int CompareWithTable(const LevelFigures* table, int table_count, int count)
     return faults;
 }
 
+// Plays every SAMPLE_EVERY-th level, and the last, as many times as the table says and compares what
+// the player did with the table's figures: the same seeds give the same games, so they must agree.
+constexpr int SAMPLE_EVERY = 10;
+
+int ReplaySample(const LevelFigures* table, int count)
+{
+    int faults = 0;
+    for (int i = 0; i < count; i++) {
+        if (i % SAMPLE_EVERY != 0 && i != count - 1) {
+            continue;
+        }
+        LevelFigures* live = &figures[i];
+        MeasureRuns(live, table[i].runs);
+        if (live->lost != table[i].lost || live->median_shots != table[i].median_shots) {
+            fprintf(report, "level %d (%s): played again it was lost %d times with a median of %g shots, "
+                    "the table says %d and %g: write it again\n",
+                    live->number, live->name, live->lost, live->median_shots, table[i].lost,
+                    table[i].median_shots);
+            faults++;
+        }
+    }
+    return faults;
+}
+
 // ---- the command line ----
 
 struct Options {
@@ -591,7 +616,11 @@ int main(int argc, char** argv)
         if (table_count < 0) {
             return 1;
         }
-        faults += whole_set ? CompareWithTable(table, table_count, count) : 0;
+        if (whole_set) {
+            int stale = CompareWithTable(table, table_count, count);
+            faults += stale;
+            faults += stale == 0 ? ReplaySample(table, table_count) : 0;
+        }
         faults += CheckFirstShots(figures, measured);
         faults += CheckRuns(table, table_count);
     } else {
