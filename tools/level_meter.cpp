@@ -39,7 +39,7 @@ namespace {
 
 constexpr int DEFAULT_RUNS = 24;
 constexpr int32_t FIRST_SEED = 1000; // run k of every level is dealt from seed FIRST_SEED + k
-constexpr int MAX_LEVELS = 400; // the generator measures a pool of candidates larger than the set
+constexpr int MAX_LEVELS = 400;      // the generator measures a pool of candidates larger than the set
 constexpr int MAX_RUNS = 1000;
 constexpr int MAX_SHOTS = 400; // far beyond a lost level: the ceiling reaches the last row within 108
 constexpr Uint32 CLOCK_START_MS = 1000000;
@@ -82,7 +82,7 @@ struct LevelFigures {
 };
 
 LevelFigures figures[MAX_LEVELS];
-FILE* report = stdout; // the meter's own output; the game's progress lines go elsewhere
+FILE* report = stdout;   // the meter's own output; the game's progress lines go elsewhere
 PlayerField level_start; // player 1's field as the level starts, for the first-shot search
 int32_t level_start_seed;
 
@@ -263,26 +263,27 @@ void WriteRow(FILE* out, const LevelFigures& level)
 
 void WriteTable(FILE* out, int count, int runs)
 {
-    fprintf(out,
-            "# The levels of CLASSIC ADVENTURE\n\n"
-            "Written by `build/level_meter --write docs/levels.md` (from `tools/level_meter.cpp`); do not edit "
-            "by hand.\n\n"
-            "Each level is played %d times headless with the game's own rules, from seeds %d to %d, by the "
-            "strongest computer player (it sweeps the launcher's range every half degree and rates each "
-            "landing as the CPU opponent does). *Median shots* is the median number of shots of the runs "
-            "it won, *lost* the runs it lost. *Best first shot* is the most bubbles one first shot removes "
-            "(popped and fallen), trying every colour on the field at every half degree from 5 to 175; "
-            "*straight first shot* the same for shots straight up; *one-shot clear* says whether some "
-            "first shot clears the level.\n\n"
-            "The curve the set keeps (`build/level_meter --check docs/levels.md` checks it): no level "
-            "after the %d first can be cleared with one shot; level 1's straight first shot removes less "
-            "than half its bubbles; the share of runs lost stays within %.0f %% at level 1 rising evenly "
-            "to %.0f %% at the last level; each block of %d levels needs on average at least %.0f %% of "
-            "the shots of the block before; no level needs fewer than %.0f %% of the shots of the hardest "
-            "of the %d levels before it; colours, neutral bubbles and the long field come one at a time."
-            "\n\n",
-            runs, FIRST_SEED, FIRST_SEED + runs - 1, ONE_SHOT_LEVELS, 100 * LOSS_BOUND_FIRST,
-            100 * LOSS_BOUND_LAST, CURVE_BLOCK, 100 * BLOCK_RISE_TOLERANCE, 100 * DIP_FLOOR, DIP_WINDOW);
+    fprintf(
+        out,
+        "# The levels of CLASSIC ADVENTURE\n\n"
+        "Written by `build/level_meter --write docs/levels.md` (from `tools/level_meter.cpp`); do not edit "
+        "by hand.\n\n"
+        "Each level is played %d times headless with the game's own rules, from seeds %d to %d, by the "
+        "strongest computer player (it sweeps the launcher's range every half degree and rates each "
+        "landing as the CPU opponent does). *Median shots* is the median number of shots of the runs "
+        "it won, *lost* the runs it lost. *Best first shot* is the most bubbles one first shot removes "
+        "(popped and fallen), trying every colour on the field at every half degree from 5 to 175; "
+        "*straight first shot* the same for shots straight up; *one-shot clear* says whether some "
+        "first shot clears the level.\n\n"
+        "The curve the set keeps (`build/level_meter --check docs/levels.md` checks it): no level "
+        "after the %d first can be cleared with one shot; level 1's straight first shot removes less "
+        "than half its bubbles; the share of runs lost stays within %.0f %% at level 1 rising evenly "
+        "to %.0f %% at the last level; each block of %d levels needs on average at least %.0f %% of "
+        "the shots of the block before; no level needs fewer than %.0f %% of the shots of the hardest "
+        "of the %d levels before it; colours, neutral bubbles and the long field come one at a time."
+        "\n\n",
+        runs, FIRST_SEED, FIRST_SEED + runs - 1, ONE_SHOT_LEVELS, 100 * LOSS_BOUND_FIRST,
+        100 * LOSS_BOUND_LAST, CURVE_BLOCK, 100 * BLOCK_RISE_TOLERANCE, 100 * DIP_FLOOR, DIP_WINDOW);
     fputs(TABLE_HEADER, out);
     for (int i = 0; i < count; i++) {
         WriteRow(out, figures[i]);
@@ -372,16 +373,17 @@ int CheckFirstShots(const LevelFigures* levels, int count)
             faults++;
         }
         if (level.number == 1 && level.straight_first_shot >= FIRST_LEVEL_STRAIGHT_SHARE * level.bubbles) {
-            fprintf(report, "level 1 (%s): the straight first shot removes %d of its %d bubbles\n", level.name,
-                   level.straight_first_shot, level.bubbles);
+            fprintf(report, "level 1 (%s): the straight first shot removes %d of its %d bubbles\n",
+                    level.name, level.straight_first_shot, level.bubbles);
             faults++;
         }
         int novelties = (level.colours > most_colours && i > 0) + (level.neutral > 0 && !neutral_seen) +
                         (level.long_field && !long_seen);
         if (novelties > 1) {
-            fprintf(report, "level %d (%s): brings more than one new thing at once (colours, neutral bubbles, the "
-                   "long field)\n",
-                   level.number, level.name);
+            fprintf(report,
+                    "level %d (%s): brings more than one new thing at once (colours, neutral bubbles, the "
+                    "long field)\n",
+                    level.number, level.name);
             faults++;
         }
         most_colours = std::max(most_colours, level.colours);
@@ -404,8 +406,8 @@ int CheckRuns(const LevelFigures* levels, int count)
         }
         double bound = LossBound(level.number, count);
         if (level.lost > bound * level.runs) {
-            fprintf(report, "level %d (%s): lost %d of %d runs, more than %.0f %%\n", level.number, level.name,
-                   level.lost, level.runs, 100 * bound);
+            fprintf(report, "level %d (%s): lost %d of %d runs, more than %.0f %%\n", level.number,
+                    level.name, level.lost, level.runs, 100 * bound);
             faults++;
         }
         double hardest_before = 0;
@@ -414,7 +416,7 @@ int CheckRuns(const LevelFigures* levels, int count)
         }
         if (level.median_shots >= 0 && level.median_shots < DIP_FLOOR * hardest_before) {
             fprintf(report, "level %d (%s): %g shots, a dip below %.0f %% of the %g of a level before it\n",
-                   level.number, level.name, level.median_shots, 100 * DIP_FLOOR, hardest_before);
+                    level.number, level.name, level.median_shots, 100 * DIP_FLOOR, hardest_before);
             faults++;
         }
     }
@@ -427,8 +429,8 @@ int CheckRuns(const LevelFigures* levels, int count)
         }
         if (now < BLOCK_RISE_TOLERANCE * before) {
             fprintf(report, "levels %d-%d need %.1f shots on average, fewer than levels %d-%d (%.1f)\n",
-                   block * CURVE_BLOCK + 1, (block + 1) * CURVE_BLOCK, now / CURVE_BLOCK,
-                   (block - 1) * CURVE_BLOCK + 1, block * CURVE_BLOCK, before / CURVE_BLOCK);
+                    block * CURVE_BLOCK + 1, (block + 1) * CURVE_BLOCK, now / CURVE_BLOCK,
+                    (block - 1) * CURVE_BLOCK + 1, block * CURVE_BLOCK, before / CURVE_BLOCK);
             faults++;
         }
     }
@@ -439,7 +441,8 @@ int CheckRuns(const LevelFigures* levels, int count)
 int CompareWithTable(const LevelFigures* table, int table_count, int count)
 {
     if (table_count != count) {
-        fprintf(report, "the table lists %d levels, the level set has %d: write it again\n", table_count, count);
+        fprintf(report, "the table lists %d levels, the level set has %d: write it again\n", table_count,
+                count);
         return 1;
     }
     int faults = 0;
@@ -449,9 +452,10 @@ int CompareWithTable(const LevelFigures* table, int table_count, int count)
         if (row.number != live.number || strcmp(row.name, live.name) != 0 ||
             row.long_field != live.long_field || row.colours != live.colours || row.bubbles != live.bubbles ||
             row.neutral != live.neutral || row.best_first_shot != live.best_first_shot ||
-            row.straight_first_shot != live.straight_first_shot || row.one_shot_clear != live.one_shot_clear) {
+            row.straight_first_shot != live.straight_first_shot ||
+            row.one_shot_clear != live.one_shot_clear) {
             fprintf(report, "level %d (%s): the table's row does not match the level file: write it again\n",
-                   live.number, live.name);
+                    live.number, live.name);
             faults++;
         }
     }
@@ -472,7 +476,8 @@ int ReplaySample(const LevelFigures* table, int count)
         LevelFigures* live = &figures[i];
         MeasureRuns(live, table[i].runs);
         if (live->lost != table[i].lost || live->median_shots != table[i].median_shots) {
-            fprintf(report, "level %d (%s): played again it was lost %d times with a median of %g shots, "
+            fprintf(report,
+                    "level %d (%s): played again it was lost %d times with a median of %g shots, "
                     "the table says %d and %g: write it again\n",
                     live->number, live->name, live->lost, live->median_shots, table[i].lost,
                     table[i].median_shots);
@@ -637,6 +642,6 @@ int main(int argc, char** argv)
         fclose(out);
     }
     fprintf(report, "%d level%s measured, %d fault%s\n", measured, measured == 1 ? "" : "s", faults,
-           faults == 1 ? "" : "s");
+            faults == 1 ? "" : "s");
     return faults == 0 ? 0 : 1;
 }

@@ -56,10 +56,14 @@ static int FeedCell(LevelReader* reader, int byte)
     return LEVELFILE_CELL;
 }
 
-// A byte of the first line after the layout byte: a piece of the level's name. Spaces before the name
-// are dropped and spaces after it are counted and only written when a later byte follows them.
+// A byte of the first line after the layout byte: a piece of the level's name. Control bytes (a zero
+// byte, a carriage return) are dropped, so the name is always a plain string; spaces before the name are
+// dropped and spaces after it are counted and only written when a later byte follows them.
 static void FeedName(LevelReader* reader, int byte)
 {
+    if (byte < LEVELFILE_INDENT) {
+        return;
+    }
     if (byte == LEVELFILE_INDENT) {
         reader->name_spaces += (reader->name_length > 0);
         return;

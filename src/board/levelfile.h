@@ -57,7 +57,8 @@ struct LevelReader {
     int error;                             // LevelFileError
     int error_byte; // value of the faulty byte, LEVELFILE_END_OF_FILE for the end of the file
     int error_line;
-    char name[LEVELFILE_NAME_SIZE]; // the first line after the layout byte, spaces around it dropped
+    char name[LEVELFILE_NAME_SIZE]; // the first line after the layout byte, without control bytes and
+                                    // the spaces around it
     int name_length;
     int name_spaces; // spaces read after the name's last other byte, kept back until another byte comes
 };

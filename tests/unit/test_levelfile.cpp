@@ -133,6 +133,7 @@ TEST(LevelFileReader, TheFirstLineAfterTheLayoutByteIsTheName)
         {"the layout byte is not part of it", "SHeart\n1\nF", "Heart"},
         {"a long name is cut", "S " + long_name + "\n1\nF", long_name.substr(0, LEVELFILE_NAME_SIZE - 1)},
         {"a level that fails later keeps its name", "S Broken\n1x\nF", "Broken"},
+        {"control bytes are dropped", std::string("S Tab\tle\0d \r\n1\nF", 16), "Tabled"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(std::string(Read(c.file).name), c.level_name) << c.name;
