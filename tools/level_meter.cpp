@@ -276,7 +276,7 @@ void WriteTable(FILE* out, int count, int runs)
         "*straight first shot* the same for shots straight up; *one-shot clear* says whether some "
         "first shot clears the level.\n\n"
         "The curve the set keeps (`build/level_meter --check docs/levels.md` checks it): no level "
-        "after the %d first can be cleared with one shot; level 1's straight first shot removes less "
+        "after level %d can be cleared with one shot; level 1's straight first shot removes less "
         "than half its bubbles; the share of runs lost stays within %.0f %% at level 1 rising evenly "
         "to %.0f %% at the last level; each block of %d levels needs on average at least %.0f %% of "
         "the shots of the block before; no level needs fewer than %.0f %% of the shots of the hardest "
@@ -287,6 +287,21 @@ void WriteTable(FILE* out, int count, int runs)
     fputs(TABLE_HEADER, out);
     for (int i = 0; i < count; i++) {
         WriteRow(out, figures[i]);
+    }
+
+    // The curve in blocks, as the rise rule sees it.
+    fprintf(out, "\n| levels | mean of the median shots | runs lost |\n|---|---:|---:|\n");
+    for (int first = 0; first < count; first += CURVE_BLOCK) {
+        int last = std::min(count, first + CURVE_BLOCK);
+        double shots = 0;
+        int lost = 0;
+        int runs_total = 0;
+        for (int i = first; i < last; i++) {
+            shots += std::max(0.0, figures[i].median_shots);
+            lost += figures[i].lost;
+            runs_total += figures[i].runs;
+        }
+        fprintf(out, "| %d-%d | %.1f | %d/%d |\n", first + 1, last, shots / (last - first), lost, runs_total);
     }
 }
 

@@ -1,19 +1,32 @@
 #!/usr/bin/python3
-"""Writes the solo level set levels/level1.txt ... from the designs below.
+"""Writes the solo level set levels/level1.txt ... level100.txt and its table docs/levels.md.
 
-Each design is drawn as the file shows it: even rows as "a b c ...", odd (shifted) rows indented by one
-space, so the text has the real hexagonal layout. '0'-'7' are colours (0 green, 1 orange, 2 blue,
-3 red, 4 magenta, 5 yellow, 6 cyan, 7 black), '8' a neutral bubble, '-' a hole. The first line is
-"S <name>" for the short 8-column field or "L <name>" for the long 17-column field.
+Candidates come from two sources: the drawn designs below, each drawn as the file shows it (even rows as
+"a b c ...", odd, shifted rows indented by one space, so the text has the real hexagonal layout), and
+fields of colour clumps made by a seeded generator (same output on every run). '0'-'7' are colours
+(0 green, 1 orange, 2 blue, 3 red, 4 magenta, 5 yellow, 6 cyan, 7 black), '8' a neutral bubble, '-' a
+hole. The first line is "S <name>" for the short 8-column field or "L <name>" for the long 17-column
+field; the game skips it when it lays the field out, and shows the name.
+
+Every candidate is measured by the level meter (build/level_meter, tools/level_meter.cpp) in a scratch
+directory; the set is then picked position by position along a target curve of the strong player's
+median shots (PLAN, target()), within the meter's loss bound and one-shot rule, each stage of PLAN
+bringing one new thing. Finally the meter measures the written set, checks the curve and writes
+docs/levels.md: that is the acceptance gate, and the script fails when it does.
 
 The script refuses a design that the game or the level checker would refuse: a row longer than it
-holds, a bubble that does not hang from row 0, a bubble below row 9, no coloured bubble.
-Usage: tools/make_levels.py [--stats]
+holds, a bubble that does not hang from row 0, a bubble below row 9, no coloured bubble, a coloured
+bubble walled in by neutral ones.
+Usage: /usr/bin/python3 tools/make_levels.py [--meter build/level_meter] [--stats]   (a few minutes)
 """
 
+import argparse
 import math
 import os
+import random
+import subprocess
 import sys
+import tempfile
 
 ROWS = 14
 DEEPEST_ROW = 9  # three ceiling drops before the losing row
@@ -835,7 +848,6 @@ def add_neutral(rng, grid, pattern):
 
 
 def generated(name, layout, rows, colours, clump, shape, neutral, seed):
-    import random
     rng = random.Random(seed)
     columns = COLUMNS[layout]
     palette = sorted(rng.sample(range(8), colours))
@@ -931,7 +943,6 @@ def generated_pool():
     once they are in, shallow to deep fields, loose to tight clumps."""
     pool = {}
     names = [f"{a} {n}" for a in ADJECTIVES for n in NOUNS]
-    import random
     random.Random(7).shuffle(names)
     seed = 0
     for index, (first, colours, long_ok, neutral_ok) in enumerate(PLAN):
@@ -953,8 +964,6 @@ def generated_pool():
 
 def measure(candidates, meter):
     """Measures the candidates with the level meter in a scratch directory; returns name -> figures."""
-    import subprocess
-    import tempfile
     figures = {}
     with tempfile.TemporaryDirectory() as root:
         os.mkdir(os.path.join(root, "levels"))
@@ -1071,17 +1080,6 @@ def check(layout, name, columns, grid):
         raise ValueError(f"{name}: coloured bubbles walled in by neutral ones: {sorted(walled)}")
 
 
-def largest_group(grid):
-    best, done = 0, set()
-    for r, row in enumerate(grid):
-        for c, v in enumerate(row):
-            if 0 <= v < 8 and (c, r) not in done:
-                group = flood(grid, [(c, r)], lambda w, v=v: w == v)
-                done |= group
-                best = max(best, len(group))
-    return best
-
-
 def render(layout, name, columns, grid):
     out = [f"{layout} {name}"]
     for r, row in enumerate(grid):
@@ -1102,7 +1100,6 @@ def write_set(order, candidates, directory):
 
 
 def main():
-    import argparse
     parser = argparse.ArgumentParser(description="Writes levels/level1.txt ... and docs/levels.md.")
     parser.add_argument("--meter", default="build/level_meter", help="the level meter executable")
     parser.add_argument("--stats", action="store_true", help="print what the candidates measure")
@@ -1122,7 +1119,6 @@ def main():
     order = choose(candidates, figures, drawn)
     write_set(order, candidates, os.path.join(top, "levels"))
     # The acceptance gate: the meter measures the written set, checks the curve and writes its table.
-    import subprocess
     gate = subprocess.run([args.meter, "--root", top, "--runs", str(RUNS), "--write",
                            os.path.join(top, "docs", "levels.md")], capture_output=True, text=True)
     faults = [line for line in gate.stdout.splitlines() if not line.startswith("|")]
