@@ -401,6 +401,11 @@ int CheckFirstShots(const LevelFigures* levels, int count)
                     level.number, level.name);
             faults++;
         }
+        if (i > 0 && level.colours > most_colours + 1) {
+            fprintf(report, "level %d (%s): brings %d new colours at once\n", level.number, level.name,
+                    level.colours - most_colours);
+            faults++;
+        }
         most_colours = std::max(most_colours, level.colours);
         neutral_seen |= (level.neutral > 0);
         long_seen |= level.long_field;

@@ -58,24 +58,25 @@ static int FeedCell(LevelReader* reader, int byte)
 
 // A byte of the first line after the layout byte: a piece of the level's name. Control bytes (a zero
 // byte, a carriage return) are dropped, so the name is always a plain string; spaces before the name are
-// dropped and spaces after it are counted and only written when a later byte follows them.
+// dropped and spaces after it are counted and only written when a later byte follows them. A name too
+// long for the buffer ends at the last byte that fits together with the spaces before it.
 static void FeedName(LevelReader* reader, int byte)
 {
-    if (byte < LEVELFILE_INDENT) {
+    if (byte < LEVELFILE_INDENT || reader->name_full) {
         return;
     }
     if (byte == LEVELFILE_INDENT) {
         reader->name_spaces += (reader->name_length > 0);
         return;
     }
+    if (reader->name_length + reader->name_spaces + 1 > LEVELFILE_NAME_SIZE - 1) {
+        reader->name_full = 1;
+        return;
+    }
     for (; reader->name_spaces > 0; reader->name_spaces--) {
-        if (reader->name_length < LEVELFILE_NAME_SIZE - 1) {
-            reader->name[reader->name_length++] = LEVELFILE_INDENT;
-        }
+        reader->name[reader->name_length++] = LEVELFILE_INDENT;
     }
-    if (reader->name_length < LEVELFILE_NAME_SIZE - 1) {
-        reader->name[reader->name_length++] = static_cast<char>(byte);
-    }
+    reader->name[reader->name_length++] = static_cast<char>(byte);
 }
 
 static int FeedGrid(LevelReader* reader, int byte)

@@ -61,6 +61,7 @@ struct LevelReader {
                                     // the spaces around it
     int name_length;
     int name_spaces; // spaces read after the name's last other byte, kept back until another byte comes
+    int name_full;   // 1 once a byte of the name did not fit: the rest of the line is dropped
 };
 
 // A whole level read at once (the checker's and the fuzzer's view; the game feeds bytes itself).

@@ -132,6 +132,9 @@ TEST(LevelFileReader, TheFirstLineAfterTheLayoutByteIsTheName)
         {"only spaces", "S    \n1\nF", ""},
         {"the layout byte is not part of it", "SHeart\n1\nF", "Heart"},
         {"a long name is cut", "S " + long_name + "\n1\nF", long_name.substr(0, LEVELFILE_NAME_SIZE - 1)},
+        {"a name cut after a space ends without it",
+         "S " + long_name.substr(0, LEVELFILE_NAME_SIZE - 2) + " yz\n1\nF",
+         long_name.substr(0, LEVELFILE_NAME_SIZE - 2)},
         {"a level that fails later keeps its name", "S Broken\n1x\nF", "Broken"},
         {"control bytes are dropped", std::string("S Tab\tle\0d \r\n1\nF", 16), "Tabled"},
     };
