@@ -4,6 +4,7 @@
 // matches again from deterministic bots and rewrites the files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <csignal>
@@ -69,12 +70,12 @@ const ReplayCase CASES[] = {
     {"solo_level2", MODE_SOLO, 2, 0, 0, 1202, 8000, 1},
     {"solo_long", MODE_SOLO, 0, 0, 0, 1303, 8000, 1},
     {"duel_local", MODE_TWO_PLAYERS, 0, 0, 0, 2101, 12000, 1},
-    {"cpu_easy_easy", MODE_CPU_VERSUS_CPU, 0, CPU_EASY, CPU_EASY, 3101, 900, 1},
-    {"cpu_easy_medium", MODE_CPU_VERSUS_CPU, 0, CPU_EASY, CPU_MEDIUM, 3102, 900, 1},
-    {"cpu_easy_crazy", MODE_CPU_VERSUS_CPU, 0, CPU_EASY, CPU_CRAZY, 3103, 900, 1},
-    {"cpu_medium_medium", MODE_CPU_VERSUS_CPU, 0, CPU_MEDIUM, CPU_MEDIUM, 3202, 900, 1},
-    {"cpu_medium_crazy", MODE_CPU_VERSUS_CPU, 0, CPU_MEDIUM, CPU_CRAZY, 3203, 900, 1},
-    {"cpu_crazy_crazy", MODE_CPU_VERSUS_CPU, 0, CPU_CRAZY, CPU_CRAZY, 3303, 900, 1},
+    {"cpu_easy_easy", MODE_CPU_VERSUS_CPU, 0, CPU_EASY, CPU_EASY, 3101, 2400, 1},
+    {"cpu_easy_medium", MODE_CPU_VERSUS_CPU, 0, CPU_EASY, CPU_MEDIUM, 3102, 2400, 1},
+    {"cpu_easy_crazy", MODE_CPU_VERSUS_CPU, 0, CPU_EASY, CPU_CRAZY, 3103, 2400, 1},
+    {"cpu_medium_medium", MODE_CPU_VERSUS_CPU, 0, CPU_MEDIUM, CPU_MEDIUM, 3202, 2400, 1},
+    {"cpu_medium_crazy", MODE_CPU_VERSUS_CPU, 0, CPU_MEDIUM, CPU_CRAZY, 3203, 2400, 1},
+    {"cpu_crazy_crazy", MODE_CPU_VERSUS_CPU, 0, CPU_CRAZY, CPU_CRAZY, 3303, 2400, 1},
     {"network", MODE_NETWORK, 0, 0, 0, 4101, 12000, 1},
 };
 
@@ -651,6 +652,10 @@ ReplayFile ParseText(const std::string& text)
                     break;
                 }
                 const int count = std::atoi(item.substr(0, x).c_str());
+                if (count <= 0 || count > HARNESS_FRAME_LIMIT * 10) {
+                    fail("a pad run's frame count out of range");
+                    break;
+                }
                 file.sides.back().pad.insert(file.sides.back().pad.end(), static_cast<size_t>(count),
                                              ParseMask(item.substr(x + 1)));
             }
@@ -776,7 +781,16 @@ std::string Differences(const SideRun& expected, const SideRun& played)
                   (fields < 0 ? ", while the fields are the same: a change in drawing" : "") + "\n";
     }
     if (played.outcome != expected.outcome) {
-        report += "  the outcome differs; recorded:\n" + expected.outcome + "  replayed:\n" + played.outcome;
+        std::istringstream recorded_lines(expected.outcome);
+        std::istringstream replayed_lines(played.outcome);
+        std::string recorded_line, replayed_line;
+        int line = 1;
+        while (std::getline(recorded_lines, recorded_line) && std::getline(replayed_lines, replayed_line) &&
+               recorded_line == replayed_line) {
+            line++;
+        }
+        report += "  the outcome differs from its line " + std::to_string(line) + "; recorded:\n" +
+                  expected.outcome + "  replayed:\n" + played.outcome;
     }
     return report;
 }
@@ -986,7 +1000,7 @@ int RecordCase(const ReplayCase& replay)
     for (const SideRun& side : sides) {
         std::printf("%s (%s): %d frames\n%s", path.c_str(), side.side.c_str(), side.frames, side.outcome.c_str());
     }
-    if (replay.mode == MODE_TWO_PLAYERS) {
+    if (replay.mode != MODE_SOLO && replay.mode != MODE_NETWORK) {
         std::printf("%d row pushes, %d penalty volleys\n", driver.pushes, driver.penalties);
     }
     return 0;
@@ -1064,6 +1078,62 @@ TEST_P(Replay, PlaysAsRecorded)
                           << "If the change is meant, re-record with build/replay_runner --record "
                           << replay.name << " (from the repository root) and review the diff.";
         }
+    }
+}
+
+// The runner itself: a pad changed from one frame on is named at that frame, in the fields and on
+// the screen.
+TEST(ReplayRunner, NamesTheFrameWhereTheInputChanged)
+{
+    ReplayFile file = ParseText(ReadWhole(FilePath("duel_local")));
+    ASSERT_EQ(file.error, "");
+    ASSERT_EQ(file.sides.size(), 1u);
+    SideRun& recorded = file.sides[0];
+    constexpr int TURN_FRAMES = 10;
+    int frame = 300; // mid-battle: both launchers idle for a while from here
+    while (frame + TURN_FRAMES < recorded.frames &&
+           !std::all_of(recorded.pad.begin() + frame, recorded.pad.begin() + frame + TURN_FRAMES,
+                        [](uint16_t buttons) { return buttons == 0; })) {
+        frame++;
+    }
+    ASSERT_LT(frame + TURN_FRAMES, recorded.frames);
+    std::vector<uint16_t> pad = recorded.pad;
+    std::fill(pad.begin() + frame, pad.begin() + frame + TURN_FRAMES, static_cast<uint16_t>(1u << PAD_LEFT));
+
+    SideRun played;
+    played.seed = recorded.seed;
+    const ReplayCase* duel = nullptr;
+    for (const ReplayCase& replay : CASES) {
+        duel = std::strcmp(replay.name, "duel_local") == 0 ? &replay : duel;
+    }
+    PlaySide(*duel, &played, &pad);
+    const std::string differences = Differences(recorded, played);
+    const std::string at = "first differ at frame " + std::to_string(frame) + " (battle 1";
+    EXPECT_NE(differences.find("the fields (grids, launchers, shots, penalties) " + at), std::string::npos)
+        << differences;
+    EXPECT_NE(differences.find("the composed screen first differs at frame " + std::to_string(frame) + " (battle 1"),
+              std::string::npos)
+        << differences;
+}
+
+TEST(ReplayRunner, RefusesAMalformedFileNamingTheLine)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"replay x\nmode solo\nside player\npad 3y0\n", "line 4: a pad run is <frames>x<buttons>"},
+        {"replay x\nside player\npad 99999999999x0\n", "line 3: a pad run's frame count out of range"},
+        {"replay x\nframe_ms 20\n", "line 2: recorded with another frame length"},
+        {"replay x\nside player\ncheck 60 0 0 abc\n", "line 3: a checkpoint needs 3 digest characters"},
+        {"replay x\nseed 4\n", "line 2: a side's line before any side"},
+        {"replay x\n| 0123\n", "line 2: a grid before any side"},
+        {"replay x\nside player\nwhat now\n", "line 3: unknown line"},
+        {"side player\nframes 5\npad 4x0\n", "the pad runs do not add up to the frame count"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(ParseText(c.text).error.find(c.error), std::string::npos)
+            << c.text << "gave: " << ParseText(c.text).error;
     }
 }
 
