@@ -61,8 +61,8 @@ struct ReplayCase {
     int level;      // solo: the level played; 0 asks for the first long field
     int cpu1, cpu2; // CPU against CPU: the strengths of the sides
     int32_t seed;
-    int frame_cap;  // the recording leaves the match with START here at the latest
-    int battles;    // the recording leaves once these battles are over
+    int frame_cap; // the recording leaves the match with START here at the latest
+    int battles;   // the recording leaves once these battles are over
 };
 
 const ReplayCase CASES[] = {
@@ -78,6 +78,17 @@ const ReplayCase CASES[] = {
     {"cpu_crazy_crazy", MODE_CPU_VERSUS_CPU, 0, CPU_CRAZY, CPU_CRAZY, 3303, 2400, 1},
     {"network", MODE_NETWORK, 0, 0, 0, 4101, 12000, 1},
 };
+
+const ReplayCase& FindCase(const char* name)
+{
+    for (const ReplayCase& replay : CASES) {
+        if (std::strcmp(replay.name, name) == 0) {
+            return replay;
+        }
+    }
+    std::fprintf(stderr, "no replay named %s\n", name);
+    std::abort();
+}
 
 const char* ModeName(int mode)
 {
@@ -337,7 +348,10 @@ void NoteDecision()
     char line[160];
     if (game_mode == MODE_SOLO) {
         std::snprintf(line, sizeof line, "battle %d level %d %s at frame %d\n", driver.battle, level_number,
-                      p1->cleared ? "cleared" : p1->lost ? "lost" : "left", battle_frame);
+                      p1->cleared ? "cleared"
+                      : p1->lost  ? "lost"
+                                  : "left",
+                      battle_frame);
         driver.run->outcome += line;
         driver.run->outcome += GridLines("field 1", p1);
         return;
@@ -345,7 +359,10 @@ void NoteDecision()
     const int lost1 = p1->lost;
     const int lost2 = PeerLost();
     std::snprintf(line, sizeof line, "battle %d won by %s at frame %d\n", driver.battle,
-                  lost1 && lost2 ? "neither (draw)" : lost1 ? "player 2" : "player 1", battle_frame);
+                  lost1 && lost2 ? "neither (draw)"
+                  : lost1        ? "player 2"
+                                 : "player 1",
+                  battle_frame);
     driver.run->outcome += line;
     driver.run->outcome += GridLines("field 1", p1);
     driver.run->outcome += GridLines("field 2", p2);
@@ -369,7 +386,8 @@ void FrameHook()
         NoteDecision();
     }
     if (game_mode == MODE_NETWORK) {
-        const std::string own = std::to_string(driver.battle) + " " + OneLine(testkit_GridText(&player1_field));
+        const std::string own =
+            std::to_string(driver.battle) + " " + OneLine(testkit_GridText(&player1_field));
         const std::string mirror =
             std::to_string(driver.battle) + " " + OneLine(testkit_GridText(&player2_field));
         if (own != driver.own) {
@@ -420,7 +438,8 @@ void FrameHook()
     // Once both directions of a network battle are finished the receiver thread ends by itself: wait
     // for it here, so that the loop's test of it finds the same answer on every run.
     if (game_mode == MODE_NETWORK && mailbox_Finished() == 1) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RECEIVER_END_WAIT_MS);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(RECEIVER_END_WAIT_MS);
         while (netgame_ReceiverDone() == 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -679,8 +698,10 @@ ReplayFile ParseText(const std::string& text)
             side.check_screen.push_back(std::strtoull(screen.c_str(), nullptr, 16));
             side.check_fields.push_back(std::strtoull(fields.c_str(), nullptr, 16));
             for (int f = 0; f < end - first; f++) {
-                side.digest_screen.push_back(static_cast<int>(std::strtoul(digests.substr(3 * f, 2).c_str(), nullptr, 16)));
-                side.digest_fields.push_back(static_cast<int>(std::strtoul(digests.substr(3 * f + 2, 1).c_str(), nullptr, 16)));
+                side.digest_screen.push_back(
+                    static_cast<int>(std::strtoul(digests.substr(3 * f, 2).c_str(), nullptr, 16)));
+                side.digest_fields.push_back(
+                    static_cast<int>(std::strtoul(digests.substr(3 * f + 2, 1).c_str(), nullptr, 16)));
             }
         } else if (key == "hash") {
             std::string screen, fields;
@@ -742,7 +763,8 @@ int FirstDifferentFrame(const SideRun& expected, const std::vector<uint64_t>& pl
         }
         if (end > static_cast<int>(played.size()) || running != checks[k]) {
             for (int f = first; f < end && f < static_cast<int>(played.size()); f++) {
-                if (static_cast<int>(played[static_cast<size_t>(f)] & mask) != digests[static_cast<size_t>(f)]) {
+                if (static_cast<int>(played[static_cast<size_t>(f)] & mask) !=
+                    digests[static_cast<size_t>(f)]) {
                     return f;
                 }
             }
@@ -802,7 +824,7 @@ std::string self_path = "/proc/self/exe";
 // One side of a network match, in a process of its own: connects, plays, and writes what it did.
 int RunNetSide(int host, uint16_t port, const std::string& replay_path, const std::string& out_path)
 {
-    const ReplayCase& replay = CASES[sizeof CASES / sizeof CASES[0] - 1];
+    const ReplayCase& replay = FindCase("network");
     SideRun run;
     run.side = host ? "host" : "join";
     run.seed = replay.seed + (host ? 0 : 1);
@@ -915,17 +937,18 @@ std::string MirrorFaults(const SideRun& a, const SideRun& b, int battles)
         const auto mirror = of_battle(a.mirror_log, battle);
         const auto own = of_battle(b.own_log, battle);
         const bool whole = battle <= battles;
-        const bool same = whole ? mirror == own
-                                : mirror.size() <= own.size() && std::equal(mirror.begin(), mirror.end(), own.begin());
+        const bool same =
+            whole ? mirror == own
+                  : mirror.size() <= own.size() && std::equal(mirror.begin(), mirror.end(), own.begin());
         if (!same) {
             size_t k = 0;
             while (k < mirror.size() && k < own.size() && mirror[k] == own[k]) {
                 k++;
             }
-            faults += "  battle " + std::to_string(battle) + ": " + a.side + "'s mirror departs from " + b.side +
-                      "'s field at its state " + std::to_string(k + 1) + ": mirror " +
-                      (k < mirror.size() ? mirror[k] : "(none)") + ", field " + (k < own.size() ? own[k] : "(none)") +
-                      "\n";
+            faults += "  battle " + std::to_string(battle) + ": " + a.side + "'s mirror departs from " +
+                      b.side + "'s field at its state " + std::to_string(k + 1) + ": mirror " +
+                      (k < mirror.size() ? mirror[k] : "(none)") + ", field " +
+                      (k < own.size() ? own[k] : "(none)") + "\n";
         }
     }
     return faults;
@@ -960,7 +983,7 @@ std::vector<SideRun> PlayNetwork(const std::string& replay_path, std::string* er
             }
             sides.push_back(file.sides[0]);
         }
-        const int battles = CASES[sizeof CASES / sizeof CASES[0] - 1].battles;
+        const int battles = FindCase("network").battles;
         *error = MirrorFaults(sides[0], sides[1], battles) + MirrorFaults(sides[1], sides[0], battles);
     }
     std::remove(host_out.c_str());
@@ -998,7 +1021,8 @@ int RecordCase(const ReplayCase& replay)
         return 1;
     }
     for (const SideRun& side : sides) {
-        std::printf("%s (%s): %d frames\n%s", path.c_str(), side.side.c_str(), side.frames, side.outcome.c_str());
+        std::printf("%s (%s): %d frames\n%s", path.c_str(), side.side.c_str(), side.frames,
+                    side.outcome.c_str());
     }
     if (replay.mode != MODE_SOLO && replay.mode != MODE_NETWORK) {
         std::printf("%d row pushes, %d penalty volleys\n", driver.pushes, driver.penalties);
@@ -1009,7 +1033,8 @@ int RecordCase(const ReplayCase& replay)
 int RecordAll(int argc, char** argv)
 {
     if (access(REPLAY_DIR, W_OK) != 0) {
-        std::fprintf(stderr, "run from the repository root: %s is not a writable directory here\n", REPLAY_DIR);
+        std::fprintf(stderr, "run from the repository root: %s is not a writable directory here\n",
+                     REPLAY_DIR);
         return 1;
     }
     int failed = 0;
@@ -1102,16 +1127,13 @@ TEST(ReplayRunner, NamesTheFrameWhereTheInputChanged)
 
     SideRun played;
     played.seed = recorded.seed;
-    const ReplayCase* duel = nullptr;
-    for (const ReplayCase& replay : CASES) {
-        duel = std::strcmp(replay.name, "duel_local") == 0 ? &replay : duel;
-    }
-    PlaySide(*duel, &played, &pad);
+    PlaySide(FindCase("duel_local"), &played, &pad);
     const std::string differences = Differences(recorded, played);
     const std::string at = "first differ at frame " + std::to_string(frame) + " (battle 1";
     EXPECT_NE(differences.find("the fields (grids, launchers, shots, penalties) " + at), std::string::npos)
         << differences;
-    EXPECT_NE(differences.find("the composed screen first differs at frame " + std::to_string(frame) + " (battle 1"),
+    EXPECT_NE(differences.find("the composed screen first differs at frame " + std::to_string(frame) +
+                               " (battle 1"),
               std::string::npos)
         << differences;
 }
@@ -1155,8 +1177,8 @@ int main(int argc, char** argv)
         self_path = resolved;
     }
     if (argc == 6 && std::strcmp(argv[1], "--net-side") == 0) {
-        return RunNetSide(std::strcmp(argv[2], "host") == 0, static_cast<uint16_t>(std::atoi(argv[3])), argv[4],
-                          argv[5]);
+        return RunNetSide(std::strcmp(argv[2], "host") == 0, static_cast<uint16_t>(std::atoi(argv[3])),
+                          argv[4], argv[5]);
     }
     if (argc >= 2 && std::strcmp(argv[1], "--record") == 0) {
         return RecordAll(argc, argv);
