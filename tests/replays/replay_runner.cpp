@@ -50,6 +50,13 @@ constexpr int NET_SIDE_TIMEOUT_S = 120; // a side that has not finished by then 
 constexpr int NET_CONNECT_TRIES = 2000; // 5 ms apart
 constexpr int RECEIVER_END_WAIT_MS = 5000;
 
+// Each frame's digest: 9 bits of each hash, so that a failure names the first frame that differs
+// (a digest misses a difference once in 512 frames; the running hash does not).
+constexpr int DIGEST_BITS = 9;
+constexpr uint64_t DIGEST_MASK = (1u << DIGEST_BITS) - 1;
+constexpr int DIGEST_CHARS = 3;
+constexpr const char* DIGEST_ALPHABET = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_";
+
 constexpr uint64_t FNV_OFFSET = 14695981039346656037ULL;
 constexpr uint64_t FNV_PRIME = 1099511628211ULL;
 
@@ -63,20 +70,21 @@ struct ReplayCase {
     int32_t seed;
     int frame_cap; // the recording leaves the match with START here at the latest
     int battles;   // the recording leaves once these battles are over
+    int aiming;    // player 1's bot aims (1) or fires at random (0)
 };
 
 const ReplayCase CASES[] = {
-    {"solo_level1", MODE_SOLO, 1, 0, 0, 1101, 8000, 1},
-    {"solo_level2", MODE_SOLO, 2, 0, 0, 1202, 8000, 1},
-    {"solo_long", MODE_SOLO, 0, 0, 0, 1303, 8000, 1},
-    {"duel_local", MODE_TWO_PLAYERS, 0, 0, 0, 2101, 12000, 1},
-    {"cpu_easy_easy", MODE_CPU_VERSUS_CPU, 0, CPU_EASY, CPU_EASY, 3101, 2400, 1},
-    {"cpu_easy_medium", MODE_CPU_VERSUS_CPU, 0, CPU_EASY, CPU_MEDIUM, 3102, 2400, 1},
-    {"cpu_easy_crazy", MODE_CPU_VERSUS_CPU, 0, CPU_EASY, CPU_CRAZY, 3103, 2400, 1},
-    {"cpu_medium_medium", MODE_CPU_VERSUS_CPU, 0, CPU_MEDIUM, CPU_MEDIUM, 3202, 2400, 1},
-    {"cpu_medium_crazy", MODE_CPU_VERSUS_CPU, 0, CPU_MEDIUM, CPU_CRAZY, 3203, 2400, 1},
-    {"cpu_crazy_crazy", MODE_CPU_VERSUS_CPU, 0, CPU_CRAZY, CPU_CRAZY, 3303, 2400, 1},
-    {"network", MODE_NETWORK, 0, 0, 0, 4101, 12000, 1},
+    {"solo_level1", MODE_SOLO, 1, 0, 0, 1101, 8000, 1, 0},
+    {"solo_level2", MODE_SOLO, 2, 0, 0, 1202, 8000, 1, 0},
+    {"solo_long", MODE_SOLO, 0, 0, 0, 1303, 8000, 1, 0},
+    {"duel_local", MODE_TWO_PLAYERS, 0, 0, 0, 2101, 12000, 1, 1},
+    {"cpu_easy_easy", MODE_CPU_VERSUS_CPU, 0, CPU_EASY, CPU_EASY, 3101, 2400, 1, 0},
+    {"cpu_easy_medium", MODE_CPU_VERSUS_CPU, 0, CPU_EASY, CPU_MEDIUM, 3102, 2400, 1, 0},
+    {"cpu_easy_crazy", MODE_CPU_VERSUS_CPU, 0, CPU_EASY, CPU_CRAZY, 3103, 2400, 1, 0},
+    {"cpu_medium_medium", MODE_CPU_VERSUS_CPU, 0, CPU_MEDIUM, CPU_MEDIUM, 3202, 2400, 1, 0},
+    {"cpu_medium_crazy", MODE_CPU_VERSUS_CPU, 0, CPU_MEDIUM, CPU_CRAZY, 3203, 2400, 1, 0},
+    {"cpu_crazy_crazy", MODE_CPU_VERSUS_CPU, 0, CPU_CRAZY, CPU_CRAZY, 3303, 2400, 1, 0},
+    {"network", MODE_NETWORK, 0, 0, 0, 4101, 12000, 1, 1},
 };
 
 const ReplayCase& FindCase(const char* name)
@@ -301,8 +309,8 @@ struct Driver {
     int battles_over = 0;
     std::string own, mirror; // last logged states
     // What a recording went through, so that the recorder can tell a case that missed its point.
-    int pushes = 0, penalties = 0;
-    int parity[2] = {}, penalty_left[2] = {};
+    int pushes = 0, penalties = 0, shots = 0, ceiling_drops = 0;
+    int parity[2] = {}, penalty_left[2] = {}, flying[2] = {};
 };
 Driver driver;
 
@@ -408,6 +416,11 @@ void FrameHook()
         driver.parity[k] = sides[k]->row_parity;
         driver.penalties += sides[k]->penalty_left > driver.penalty_left[k];
         driver.penalty_left[k] = sides[k]->penalty_left;
+        driver.shots += sides[k]->shot_flying && !driver.flying[k];
+        driver.flying[k] = sides[k]->shot_flying;
+    }
+    if (driver.battle == 1) {
+        driver.ceiling_drops = std::max(driver.ceiling_drops, player1_field.ceiling_drops);
     }
 
     uint16_t next = 0;
@@ -471,21 +484,16 @@ void PlaySide(const ReplayCase& replay, SideRun* run, const std::vector<uint16_t
     driver.recorded = recorded;
     driver.frame_limit = recorded != nullptr ? static_cast<int>(recorded->size()) + REPLAY_SLACK_FRAMES
                                              : replay.frame_cap + REPLAY_SLACK_FRAMES;
-    driver.bot1 = AimBot();
+    // Player 1's bot, and in a duel player 2's, which fires at random: it loses, in the end.
+    driver.bot1.aiming = replay.aiming && !(replay.mode == MODE_NETWORK && !driver.host);
     driver.bot1.random.seed(static_cast<uint32_t>(run->seed));
-    driver.bot2 = AimBot();
+    driver.bot2.aiming = 0;
     driver.bot2.random.seed(static_cast<uint32_t>(run->seed) + 1);
     if (replay.mode == MODE_TWO_PLAYERS) {
         driver.bot1.fire = PAD_L;
-        driver.bot2 = AimBot();
-        driver.bot2.aiming = 0;
         driver.bot2.left = PAD_A;
         driver.bot2.right = PAD_B;
         driver.bot2.fire = PAD_R;
-        driver.bot2.random.seed(static_cast<uint32_t>(run->seed) + 1);
-    }
-    if (replay.mode == MODE_NETWORK && !driver.host) {
-        driver.bot1.aiming = 0;
     }
 
     is_host = driver.host; // harness_Start forgot it
@@ -522,6 +530,35 @@ std::string Hex(uint64_t value)
     return text;
 }
 
+// A frame's digest: the low DIGEST_BITS of its screen hash and of its field hash, in DIGEST_CHARS
+// characters of six bits each.
+std::string DigestText(uint64_t screen, uint64_t fields)
+{
+    const uint32_t bits = static_cast<uint32_t>(screen & DIGEST_MASK) |
+                          static_cast<uint32_t>(fields & DIGEST_MASK) << DIGEST_BITS;
+    std::string text;
+    for (int k = 0; k < DIGEST_CHARS; k++) {
+        text += DIGEST_ALPHABET[(bits >> (6 * k)) & 63];
+    }
+    return text;
+}
+
+// The two digests of DIGEST_CHARS characters; false when a character is not of the alphabet.
+bool ReadDigest(const std::string& text, int* screen, int* fields)
+{
+    uint32_t bits = 0;
+    for (int k = 0; k < DIGEST_CHARS; k++) {
+        const char* at = std::strchr(DIGEST_ALPHABET, text[static_cast<size_t>(k)]);
+        if (at == nullptr || *at == '\0') {
+            return false;
+        }
+        bits |= static_cast<uint32_t>(at - DIGEST_ALPHABET) << (6 * k);
+    }
+    *screen = static_cast<int>(bits & DIGEST_MASK);
+    *fields = static_cast<int>(bits >> DIGEST_BITS & DIGEST_MASK);
+    return true;
+}
+
 std::string SideText(const SideRun& run)
 {
     std::string text = "side " + run.side + "\nseed " + std::to_string(run.seed) + "\nframes " +
@@ -553,8 +590,7 @@ std::string SideText(const SideRun& run)
     while (std::getline(outcome, line)) {
         text += (line[0] == '|' ? "" : "outcome ") + line + "\n";
     }
-    // Checkpoints: frame count so far, running screen and field hashes, then each frame's digest:
-    // two hex digits of its screen hash and one of its field hash.
+    // Checkpoints: frame count so far, running screen and field hashes, then each frame's digest.
     uint64_t screen = FNV_OFFSET;
     uint64_t fields = FNV_OFFSET;
     for (size_t first = 0; first < run.screen.size(); first += CHECK_FRAMES) {
@@ -563,10 +599,7 @@ std::string SideText(const SideRun& run)
         for (size_t f = first; f < end; f++) {
             screen = FnvWord(screen, run.screen[f]);
             fields = FnvWord(fields, run.fields[f]);
-            char digest[8];
-            std::snprintf(digest, sizeof digest, "%02x%x", static_cast<unsigned>(run.screen[f] & 0xff),
-                          static_cast<unsigned>(run.fields[f] & 0xf));
-            digests += digest;
+            digests += DigestText(run.screen[f], run.fields[f]);
         }
         text += "check " + std::to_string(end) + " " + Hex(screen) + " " + Hex(fields) + " " + digests + "\n";
     }
@@ -690,7 +723,7 @@ ReplayFile ParseText(const std::string& text)
             std::string screen, fields, digests;
             words >> end >> screen >> fields >> digests;
             const int first = side.check_ends.empty() ? 0 : side.check_ends.back();
-            if (end <= first || static_cast<int>(digests.size()) != 3 * (end - first)) {
+            if (end <= first || static_cast<int>(digests.size()) != DIGEST_CHARS * (end - first)) {
                 fail("a checkpoint needs 3 digest characters per frame");
                 continue;
             }
@@ -698,10 +731,15 @@ ReplayFile ParseText(const std::string& text)
             side.check_screen.push_back(std::strtoull(screen.c_str(), nullptr, 16));
             side.check_fields.push_back(std::strtoull(fields.c_str(), nullptr, 16));
             for (int f = 0; f < end - first; f++) {
-                side.digest_screen.push_back(
-                    static_cast<int>(std::strtoul(digests.substr(3 * f, 2).c_str(), nullptr, 16)));
-                side.digest_fields.push_back(
-                    static_cast<int>(std::strtoul(digests.substr(3 * f + 2, 1).c_str(), nullptr, 16)));
+                int screen_digest = 0;
+                int fields_digest = 0;
+                if (!ReadDigest(digests.substr(static_cast<size_t>(DIGEST_CHARS * f), DIGEST_CHARS),
+                                &screen_digest, &fields_digest)) {
+                    fail("a digest character out of its alphabet");
+                    break;
+                }
+                side.digest_screen.push_back(screen_digest);
+                side.digest_fields.push_back(fields_digest);
             }
         } else if (key == "hash") {
             std::string screen, fields;
@@ -790,14 +828,14 @@ std::string Differences(const SideRun& expected, const SideRun& played)
     }
     std::string note;
     const int fields = FirstDifferentFrame(expected, played.fields, expected.check_fields,
-                                           expected.digest_fields, 0xf, &note);
+                                           expected.digest_fields, DIGEST_MASK, &note);
     if (fields >= 0) {
         report += "  the fields (grids, launchers, shots, penalties) first differ at " +
                   FramePlace(expected, fields) + note + "\n";
     }
     note.clear();
     const int screen = FirstDifferentFrame(expected, played.screen, expected.check_screen,
-                                           expected.digest_screen, 0xff, &note);
+                                           expected.digest_screen, DIGEST_MASK, &note);
     if (screen >= 0) {
         report += "  the composed screen first differs at " + FramePlace(expected, screen) + note +
                   (fields < 0 ? ", while the fields are the same: a change in drawing" : "") + "\n";
@@ -1024,8 +1062,11 @@ int RecordCase(const ReplayCase& replay)
         std::printf("%s (%s): %d frames\n%s", path.c_str(), side.side.c_str(), side.frames,
                     side.outcome.c_str());
     }
-    if (replay.mode != MODE_SOLO && replay.mode != MODE_NETWORK) {
-        std::printf("%d row pushes, %d penalty volleys\n", driver.pushes, driver.penalties);
+    if (replay.mode == MODE_SOLO) {
+        std::printf("%d shots, %d ceiling drops\n", driver.shots, driver.ceiling_drops);
+    } else if (replay.mode != MODE_NETWORK) {
+        std::printf("%d shots, %d row pushes, %d penalty volleys\n", driver.shots, driver.pushes,
+                    driver.penalties);
     }
     return 0;
 }
@@ -1148,6 +1189,7 @@ TEST(ReplayRunner, RefusesAMalformedFileNamingTheLine)
         {"replay x\nside player\npad 99999999999x0\n", "line 3: a pad run's frame count out of range"},
         {"replay x\nframe_ms 20\n", "line 2: recorded with another frame length"},
         {"replay x\nside player\ncheck 60 0 0 abc\n", "line 3: a checkpoint needs 3 digest characters"},
+        {"replay x\nside player\ncheck 1 0 0 a*c\n", "line 3: a digest character out of its alphabet"},
         {"replay x\nseed 4\n", "line 2: a side's line before any side"},
         {"replay x\n| 0123\n", "line 2: a grid before any side"},
         {"replay x\nside player\nwhat now\n", "line 3: unknown line"},
