@@ -68,6 +68,9 @@ int replay_FirstLongLevel();
 
 uint64_t replay_HashBytes(uint64_t hash, const unsigned char* bytes, size_t count);
 uint64_t replay_HashWord(uint64_t hash, uint64_t word); // its 8 bytes, least significant first
+// Eight bytes at a time in the machine's order (a 320x240 screen a frame: the bytewise hash would be
+// most of a replay's time), folded so that every byte reaches the low bits the digests keep.
+uint64_t replay_HashPixels(uint64_t hash, const unsigned char* bytes, size_t count);
 
 const char* replay_ModeName(int mode);
 std::string replay_Hex(uint64_t value);

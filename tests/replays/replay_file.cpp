@@ -36,6 +36,19 @@ uint64_t replay_HashBytes(uint64_t hash, const unsigned char* bytes, size_t coun
     return hash;
 }
 
+uint64_t replay_HashPixels(uint64_t hash, const unsigned char* bytes, size_t count)
+{
+    constexpr size_t WORD = sizeof(uint64_t);
+    size_t i = 0;
+    for (; i + WORD <= count; i += WORD) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i, WORD);
+        hash = (hash ^ word) * FNV_PRIME;
+        hash ^= hash >> 32; // a product carries only upward: the fold brings every bit down
+    }
+    return replay_HashBytes(hash, bytes + i, count - i);
+}
+
 uint64_t replay_HashWord(uint64_t hash, uint64_t word)
 {
     unsigned char bytes[8];

@@ -41,7 +41,7 @@ uint64_t HashScreen()
     const size_t row_bytes = static_cast<size_t>(screen->w) * screen->format->BytesPerPixel;
     const unsigned char* pixels = static_cast<const unsigned char*>(screen->pixels);
     for (int y = 0; y < screen->h; y++) {
-        hash = replay_HashBytes(hash, pixels + static_cast<size_t>(y) * screen->pitch, row_bytes);
+        hash = replay_HashPixels(hash, pixels + static_cast<size_t>(y) * screen->pitch, row_bytes);
     }
     if (SDL_MUSTLOCK(screen)) {
         SDL_UnlockSurface(screen);
