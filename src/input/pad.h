@@ -30,6 +30,11 @@ extern int pointer_x, pointer_y;
 extern int pointer_hold_x, pointer_hold_y; // hold counters of the two axes
 extern int pointer_sent_x, pointer_sent_y; // last position given to the mouse cursor, −1 at start
 
+// 1 while the main menu runs: a controller's B then goes back a page, as START does.
+extern int pad_menu_open;
+// Called by MainMenu on its way in (1) and out (0).
+void pad_SetMenuOpen(int open);
+
 Uint8* GP2X_GetKeyState(int* key_count);
 int UpdateMenuCursor(int* x, int* y);
 

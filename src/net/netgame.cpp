@@ -223,6 +223,21 @@ int WriteNetgamePacket(Uint32 deadline)
     return mailbox_Finished() == 1 ? EXCHANGE_FINISHED : EXCHANGE_GO_ON;
 }
 
+void netgame_SetHost(int host)
+{
+    is_host = host;
+}
+
+void netgame_MatchStarts()
+{
+    network_ok = 1;
+}
+
+void netgame_EndMatch()
+{
+    network_ok = 0;
+}
+
 int netgame_StartReceiver()
 {
     if (pace_lock == nullptr) {
