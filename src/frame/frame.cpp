@@ -16,6 +16,7 @@
 #include "display/display.h"
 #include "effects/pix.h"
 #include "frame/platform.h"
+#include "frame/progress.h"
 #include "frame/sys.h"
 #include "frame/utils.h"
 #include "menu/menu.h"
@@ -104,6 +105,9 @@ void frame_StartUp(int argc, char** argv)
     display_SetTemplateSizes();
 
     pix_InitAnimPix();
+
+    // What earlier sessions kept: the level chooser and the join page offer it.
+    progress_Load();
 
     std::printf("main: calling SDL_CreateMutex\n");
     if (mailbox_Init() != 0) {
