@@ -233,6 +233,23 @@ void LoadLevel(PlayerField* field)
     fclose(file);
 }
 
+static int LevelFileExists(int number)
+{
+    char name[LEVEL_NAME_SIZE];
+    snprintf(name, LEVEL_NAME_SIZE, LEVEL_FILE_FORMAT, number);
+    struct stat status;
+    return stat(name, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int level_CountLevels()
+{
+    int count = 0;
+    while (count < LEVELFILE_MAX_LEVEL && LevelFileExists(count + 1)) {
+        count++;
+    }
+    return count;
+}
+
 // Called once by frame_StartUp after the pictures: reads every level file, from level 1 up to the first
 // number that has none, with the reader LoadLevel uses, so that a faulty file stops the game at once
 // with the message it would give when its level starts, instead of ending a session half-way.

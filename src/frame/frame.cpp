@@ -159,12 +159,13 @@ static void LayOutDuel()
     battle_offset_dst_rect = offset_court_dst_rect;
 }
 
-// The solo field's geometry comes from each level file.
+// The solo field's geometry comes from each level file. The first battle loads the level the menu
+// chose (level 1 unless the level chooser picked another).
 static void LayOutSolo()
 {
     player1_field.pop_effect_count = 0;
     player1_field.fall_effect_count = 0;
-    level_number = 0;
+    level_number = menu_start_level - 1;
     player1_field.row_parity = 0;
     player1_field.penalty_left = 0;
 }

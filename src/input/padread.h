@@ -6,8 +6,9 @@
 #include "input/pad.h"
 
 // Sets each pad button that joystick 0 (when present) or its keyboard key holds down: arrows are the
-// stick's directions, Escape is START, L R A B are the shoulder and face buttons, and Space is player
-// 1's fire (L in the two-players-on-one-pad mode, B otherwise). The caller clears the array first.
+// stick's directions, Escape is START, P is SELECT (the pause key), L R A B are the shoulder and face
+// buttons, and Space is player 1's fire (L in the two-players-on-one-pad mode, B otherwise). The caller
+// clears the array first.
 // Alt+Enter and F11 ask for a switch between full screen and window, which sys_ServiceRequests makes.
 void padread_ReadButtons(Uint8 buttons[PAD_BUTTON_COUNT]);
 
@@ -24,6 +25,10 @@ int padread_MouseFire();
 // where the join page reads the typed address: an entry is written when its key goes down or up. On
 // the handheld no such key is ever down.
 void padread_ReadTypingKeys(Uint8* key_state);
+
+// Copies Enter and keypad Enter into the key state, where the menu reads them as fire; while Alt is
+// held (Alt+Enter switches the window) they count as up. On the handheld no such key is ever down.
+void padread_ReadEnterKeys(Uint8* key_state);
 
 // Moves the visible mouse cursor to a real-screen pixel, wherever the window shows it and at whatever
 // scale.
