@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         return 0;
     }
     if (read.highest_level < 1 || read.highest_level > PROGRESS_LEVEL_MAX ||
-        std::memchr(read.address, '\0', sizeof read.address) == nullptr || !progress_AddressValid(read.address)) {
+        std::memchr(read.address, '\0', sizeof read.address) == nullptr ||
+        !progress_AddressValid(read.address)) {
         abort();
     }
     char text[PROGRESS_FILE_MAX + 1];

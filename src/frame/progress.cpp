@@ -149,8 +149,8 @@ int progress_Format(const Progress* in, char* buffer, std::size_t size)
         level = 1;
     }
     const char* address = progress_AddressValid(in->address) ? in->address : "";
-    const int length = std::snprintf(buffer, size, "%s\n%s%d\n%s%s\n", HEADER, LEVEL_KEY, level,
-                                     ADDRESS_KEY, address);
+    const int length =
+        std::snprintf(buffer, size, "%s\n%s%d\n%s%s\n", HEADER, LEVEL_KEY, level, ADDRESS_KEY, address);
     if (length < 0 || static_cast<std::size_t>(length) >= size) {
         return -1;
     }
@@ -187,7 +187,8 @@ static long ReadSmallFile(const char* path, char* buffer, const char** why)
         total = -1;
     } else {
         while (total <= static_cast<long>(PROGRESS_FILE_MAX)) {
-            const ssize_t got = read(fd, buffer + total, PROGRESS_FILE_MAX + 1 - static_cast<std::size_t>(total));
+            const ssize_t got =
+                read(fd, buffer + total, PROGRESS_FILE_MAX + 1 - static_cast<std::size_t>(total));
             if (got < 0 && errno == EINTR) {
                 continue;
             }

@@ -12,10 +12,9 @@ struct KeyButton {
 
 // Every pad button has a key; Space, the fire key of most players, is added by mode below.
 static const KeyButton KEY_BUTTONS[] = {
-    {SDLK_UP, PAD_UP},       {SDLK_LEFT, PAD_LEFT},    {SDLK_DOWN, PAD_DOWN},
-    {SDLK_RIGHT, PAD_RIGHT}, {SDLK_ESCAPE, PAD_START}, {SDLK_l, PAD_L},
-    {SDLK_r, PAD_R},         {SDLK_a, PAD_A},          {SDLK_b, PAD_B},
-    {SDLK_p, PAD_SELECT},
+    {SDLK_UP, PAD_UP},        {SDLK_LEFT, PAD_LEFT}, {SDLK_DOWN, PAD_DOWN}, {SDLK_RIGHT, PAD_RIGHT},
+    {SDLK_ESCAPE, PAD_START}, {SDLK_l, PAD_L},       {SDLK_r, PAD_R},       {SDLK_a, PAD_A},
+    {SDLK_b, PAD_B},          {SDLK_p, PAD_SELECT},
 };
 
 // The menu reads the mouse button's state three times a pass, so a click shorter than a frame could

@@ -88,11 +88,11 @@ constexpr int HOST_ADDRESSES_Y = 310;
 constexpr int HOST_ADDRESS_LINE = 36;
 
 // Level chooser layout and pace.
-constexpr int LEVELS_TITLE_X = 96; // "CHOOSE A LEVEL", 14 medium glyphs, centred
+constexpr int LEVELS_TITLE_X = 96;                            // "CHOOSE A LEVEL", 14 medium glyphs, centred
 constexpr int LEVELS_PICTURE_X = 245, LEVELS_PICTURE_Y = 100; // CLASSIC ADVENTURE's button, lit
-constexpr int LEVELS_NUMBER_Y = 262; // "LEVEL 12", medium
-constexpr int LEVELS_RANGE_Y = 330;  // "LEVELS 1 TO 12", small
-constexpr int LEVELS_HELP_Y = 366;   // the keys, small, above the X's hint
+constexpr int LEVELS_NUMBER_Y = 262;                          // "LEVEL 12", medium
+constexpr int LEVELS_RANGE_Y = 330;                           // "LEVELS 1 TO 12", small
+constexpr int LEVELS_HELP_Y = 366;                            // the keys, small, above the X's hint
 constexpr int LEVELS_TEXT_SIZE = 40;
 constexpr Uint32 LEVELS_REPEAT_DELAY_MS = 400; // a held arrow steps again after this
 constexpr Uint32 LEVELS_REPEAT_MS = 50;        // and then this often
@@ -490,7 +490,8 @@ void QueueAddressCell(SDL_Surface* sheet, int source_x, int cell)
 void TypeAddressCharacter(MenuState* state, char character)
 {
     const int is_full_stop = character == '.';
-    const int source_x = is_full_stop ? FULL_STOP_GLYPH_SOURCE_X : DIGIT_GLYPH_SOURCE_X + ADDRESS_CELL * (character - '0');
+    const int source_x =
+        is_full_stop ? FULL_STOP_GLYPH_SOURCE_X : DIGIT_GLYPH_SOURCE_X + ADDRESS_CELL * (character - '0');
     QueueAddressCell(font_sheets[ADDRESS_FONT_SHEET], source_x, state->address_length);
     state->address[state->address_length] = character;
     state->address_length++;
@@ -601,7 +602,8 @@ void DrawHostAddresses()
                      HOST_ADDRESSES_LABEL_Y);
     for (int i = 0; i < count; i++) {
         length = display_SetText(addresses[i]);
-        display_DrawText(length, FONT_ROUGE, FONT_SMALL, (LOGICAL_WIDTH - length * GLYPH_WIDTHS[FONT_SMALL]) / 2,
+        display_DrawText(length, FONT_ROUGE, FONT_SMALL,
+                         (LOGICAL_WIDTH - length * GLYPH_WIDTHS[FONT_SMALL]) / 2,
                          HOST_ADDRESSES_Y + i * HOST_ADDRESS_LINE);
     }
 }

@@ -38,7 +38,8 @@ int localaddr_List(char addresses[][LOCALADDR_TEXT_SIZE], int max)
             continue;
         }
         char text[LOCALADDR_TEXT_SIZE];
-        if (inet_ntop(AF_INET, &address, text, sizeof text) == nullptr || AlreadyListed(addresses, count, text)) {
+        if (inet_ntop(AF_INET, &address, text, sizeof text) == nullptr ||
+            AlreadyListed(addresses, count, text)) {
             continue;
         }
         std::memcpy(addresses[count], text, sizeof text);

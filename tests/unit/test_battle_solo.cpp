@@ -17,11 +17,11 @@
 #include "board/field.h"
 #include "board/flight.h"
 #include "board/level.h"
+#include "display/text.h"
 #include "frame/timer.h"
 #include "harness.h"
 #include "input/pad.h"
 #include "menu/menu.h"
-#include "display/text.h"
 
 namespace {
 
@@ -218,8 +218,10 @@ TEST(SoloBattle, ClearingTheLastLevelShowsTheEndingThenLevelOne)
             levels_played.push_back(level_number);
         }
         buttons[PAD_B] = (battle_started == 1 && battle_decided == 0 && frame % 2 == 0);
-        if (levels_played.size() == 1 && harness_TextDrawn("CONGRATULATIONS!", FONT_MEDIUM, FONT_JAUNE, 64, 50) &&
-            harness_TextDrawn("YOU CLEARED ALL 3 LEVELS!", FONT_SMALL, FONT_ORANGE, (640 - 25 * 16) / 2, 300)) {
+        if (levels_played.size() == 1 &&
+            harness_TextDrawn("CONGRATULATIONS!", FONT_MEDIUM, FONT_JAUNE, 64, 50) &&
+            harness_TextDrawn("YOU CLEARED ALL 3 LEVELS!", FONT_SMALL, FONT_ORANGE, (640 - 25 * 16) / 2,
+                              300)) {
             ending_frames++;
             celebrating = player1_field.pix_strip == DANGER_WON;
             if (ending_frames == 100) {

@@ -18,8 +18,8 @@ constexpr int PAUSE_Y = 296;
 
 int PauseShownOver(const PlayerField* field)
 {
-    return harness_TextDrawn("PAUSE", FONT_MEDIUM, FONT_ORANGE, field->field_left + (field_width - 5 * 32) / 2,
-                             PAUSE_Y);
+    return harness_TextDrawn("PAUSE", FONT_MEDIUM, FONT_ORANGE,
+                             field->field_left + (field_width - 5 * 32) / 2, PAUSE_Y);
 }
 
 // A solo level paused for a minute of real time: the loaded bubble does not fire by itself, the game's

@@ -81,7 +81,7 @@ TEST(ProgressParse, FormatReadsBack)
 
 // A fresh directory per test, removed with everything in it afterwards.
 class ProgressFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         char pattern[] = "/tmp/zorbix-progress-XXXXXX";
