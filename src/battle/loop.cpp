@@ -85,7 +85,7 @@ constexpr int GAME_OVER_LEVEL_Y = 280;
 constexpr Uint32 ENDING_MS = 8000;
 constexpr BattleText ENDING_TITLE_TEXT = {"CONGRATULATIONS!", FONT_MEDIUM, FONT_JAUNE, 0, 50};
 constexpr int ENDING_COUNT_Y = 300;
-constexpr int ENDING_TEXT_SIZE = 48; // "YOU CLEARED ALL 9999 LEVELS!" and its end
+constexpr int HELD_SCREEN_TEXT_SIZE = 48; // room for "YOU CLEARED ALL 9999 LEVELS!" and its end
 
 // State of the match being played; PlayMatch sets it up, the steps of a frame share it.
 static int leave_match;
@@ -682,7 +682,7 @@ static void HoldScreen(Uint32 duration, void (*queue_texts)())
 static void QueueGameOverTexts()
 {
     QueueCentredText(GAME_OVER_TEXT.text, GAME_OVER_TEXT.size, GAME_OVER_TEXT.colour, GAME_OVER_TEXT.y);
-    char reached[ENDING_TEXT_SIZE];
+    char reached[HELD_SCREEN_TEXT_SIZE];
     std::snprintf(reached, sizeof reached, "LEVEL %d", level_number);
     QueueCentredText(reached, FONT_MEDIUM, FONT_ORANGE, GAME_OVER_LEVEL_Y);
 }
@@ -691,7 +691,7 @@ static void QueueEndingTexts()
 {
     QueueCentredText(ENDING_TITLE_TEXT.text, ENDING_TITLE_TEXT.size, ENDING_TITLE_TEXT.colour,
                      ENDING_TITLE_TEXT.y);
-    char cleared[ENDING_TEXT_SIZE];
+    char cleared[HELD_SCREEN_TEXT_SIZE];
     std::snprintf(cleared, sizeof cleared, "YOU CLEARED ALL %d LEVELS!", level_number);
     QueueCentredText(cleared, FONT_SMALL, FONT_ORANGE, ENDING_COUNT_Y);
 }

@@ -56,6 +56,9 @@ e2e_init()
     E2E_TMP="$(mktemp -d)"
     E2E_OUT="$E2E_TMP/stdout.txt"
     E2E_ERR="$E2E_TMP/stderr.txt"
+    # The progress the game keeps goes to the scratch directory: a player's own progress is neither
+    # read (CLASSIC ADVENTURE would open the level chooser) nor written.
+    export XDG_DATA_HOME="$E2E_TMP/data"
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM
 }

@@ -9,7 +9,6 @@ set -u
 e2e_init "$1"
 e2e_start_xvfb 1280 960
 shots="${E2E_SHOTS:-$E2E_TMP}"
-export XDG_DATA_HOME="$E2E_TMP/data"
 
 # Game pixels (see lib.sh).
 single_player=(112 120)

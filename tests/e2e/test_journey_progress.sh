@@ -22,7 +22,6 @@ printf 'S\n--0000--\nF' >"$game/levels/level1.txt"
 printf 'S\n--2222--\nF' >"$game/levels/level2.txt"
 printf 'S\n08888888\n 8888888\n88888888\n 8888888\n88888888\n 8888888\n88888888\n 8888888\n88888888\n 8888888\n88888888\n 8888888\nF' \
     >"$game/levels/level3.txt"
-export XDG_DATA_HOME="$E2E_TMP/data"
 progress="$XDG_DATA_HOME/zorbix/progress"
 
 # wait_progress LEVEL: the progress file says LEVEL within 15 s.
