@@ -328,6 +328,10 @@ static void ErasePauseText(PlayerField* field)
     const int height = 2 * GLYPH_WIDTHS[PAUSE_TEXT.size];
     landing_QueueBackgroundPatch(field, x, PAUSE_TEXT.y, width, height);
     RepaintCellsUnder(field, x - field->field_left, PAUSE_TEXT.y - field->field_top, width, height);
+    // A ceiling come down that far had its band under the text.
+    if (field->ceiling_drops > 0 && field->field_top > PAUSE_TEXT.y) {
+        reload_QueueCeilingBand(field);
+    }
 }
 
 // The battle stands still: the game's clock stops, so that no rule (the automatic fire, the CPU's
