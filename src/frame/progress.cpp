@@ -19,6 +19,7 @@ static const char ADDRESS_KEY[] = "ADDRESS ";
 constexpr int LEVEL_DIGITS_MAX = 4; // PROGRESS_LEVEL_MAX has four digits
 constexpr mode_t DIRECTORY_MODE = 0700;
 constexpr mode_t FILE_MODE = 0600;
+constexpr int REASON_SIZE = 128;
 
 static char directory[PROGRESS_PATH_MAX]; // "" keeps nothing
 static int write_failed = 0;              // set on the first failure, which is reported once
@@ -250,7 +251,14 @@ static int MakeDirectories(char* path)
         }
     }
     struct stat status;
-    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+    if (stat(path, &status) != 0) {
+        return 0;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        errno = ENOTDIR;
+        return 0;
+    }
+    return 1;
 }
 
 // The file may be replaced when it is absent, empty, or one of ours (damaged or not): a file of that
@@ -314,7 +322,10 @@ static int WriteAtomically(const char* text, std::size_t length, const char** wh
     }
     std::snprintf(made, sizeof made, "%s", directory);
     if (!MakeDirectories(made)) {
-        *why = "cannot create the directory";
+        static char reason[REASON_SIZE];
+        std::snprintf(reason, sizeof reason, "cannot create the directory: %s",
+                      std::strerror(errno != 0 ? errno : ENOTDIR));
+        *why = reason;
         return 0;
     }
     if (!MayReplace(path, why)) {

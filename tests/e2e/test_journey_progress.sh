@@ -2,7 +2,8 @@
 # A player's journey on a 1280x960 desktop under openbox, with levels of our own that one shot clears
 # (and a last one that one shot loses): level 1 is cleared and level 2 reached, which the progress file
 # keeps; started again, CLASSIC ADVENTURE offers the level chooser, Enter plays level 2, and the lost
-# level after it shows GAME OVER before the one-player page comes back, where fire starts nothing.
+# level after it shows GAME OVER before the one-player page comes back, where fire starts nothing. Where
+# nothing can be kept the game says so once and plays on.
 # Set E2E_SHOTS to a directory to keep the screenshots.
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -108,4 +109,34 @@ e2e_hold Escape 0.3
 sleep 0.5
 e2e_quit_from_menu "second run"
 grep -qx "LEVEL 3" "$progress" || e2e_fail "progress lost: $(cat "$progress")"
+
+# Third run, where nothing can be kept (the data directory's place is taken by a file): level 1 at once,
+# level 2 reached all the same, one line on standard error, and a clean end.
+: >"$E2E_TMP/blocked"
+export XDG_DATA_HOME="$E2E_TMP/blocked"
+e2e_start_game "$game"
+e2e_wait_line "MainMenu: returned from display_AddFill" 60
+sleep 0.5
+e2e_pointer_to "${single_player[@]}"
+e2e_press space
+sleep 0.5
+e2e_pointer_to "${classic_adventure[@]}"
+e2e_press space
+e2e_wait_line_count "main: returned from MainMenu()" 1 10
+sleep 1
+e2e_press space
+sleep 6
+e2e_game_screenshot "$shots/level2_unkept.png"
+differ=$(e2e_changed_pixels "$shots/level2.png" "$shots/level2_unkept.png" 320x240+0+0)
+[ "$differ" -le 1500 ] || e2e_fail "level 2 was not reached with nothing kept ($differ pixels differ)"
+e2e_hold Escape 0.3
+e2e_wait_line_count "in MainMenu" 2 10
+sleep 0.5
+e2e_hold Escape 0.3
+sleep 0.5
+e2e_quit_from_menu "nothing kept"
+said=$(grep -c '^progress: ' "$E2E_ERR")
+echo "nothing kept: $said line(s) on standard error: $(cat "$E2E_ERR")"
+[ "$said" -eq 1 ] || e2e_fail "$said lines about the progress on standard error"
+[ ! -s "$E2E_TMP/blocked" ] || e2e_fail "the file in the way was written"
 echo "PASS"
