@@ -232,7 +232,7 @@ static void ReadFile()
 }
 
 // Creates the directory and its missing parents, each private to the user as the base directory
-// specification asks. Returns 1 when it exists as a directory afterwards.
+// standard asks. Returns 1 when it exists as a directory afterwards.
 static int MakeDirectories(char* path)
 {
     for (char* slash = std::strchr(path + 1, '/');; slash = std::strchr(slash + 1, '/')) {
@@ -394,7 +394,7 @@ void progress_Load()
     if (data_home != nullptr && data_home[0] == '/') {
         SetDirectory(data_home, "");
     } else {
-        // A relative $XDG_DATA_HOME is to be ignored, by the base directory specification.
+        // A relative $XDG_DATA_HOME is to be ignored, as the XDG base directory standard says.
         const char* home = std::getenv("HOME");
         SetDirectory(home != nullptr && home[0] == '/' ? home : nullptr, "/.local/share");
     }

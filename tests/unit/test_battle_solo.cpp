@@ -136,8 +136,8 @@ int LevelReachedShown(const char* text)
     return harness_TextDrawn(text, FONT_MEDIUM, FONT_ORANGE, (640 - width) / 2, 280);
 }
 
-// The loss stays on screen for the specified four seconds (START refused), then GAME OVER and the level
-// reached stand for four more, and the menu comes back on the one-player page with the pointer away
+// The loss stays on screen for the four seconds every lost level has (START refused), then GAME OVER and the
+// level reached stand for four more, and the menu comes back on the one-player page with the pointer away
 // from CLASSIC ADVENTURE.
 TEST(SoloBattle, LostLevelShowsGameOverAfterFourSecondsThenTheOnePlayerPage)
 {

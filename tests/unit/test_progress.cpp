@@ -234,7 +234,7 @@ TEST_F(ProgressFile, DirectoryFromTheEnvironment)
     progress_Load();
     EXPECT_EQ(std::string(progress_Directory()), root + "/data/zorbix");
 
-    setenv("XDG_DATA_HOME", "relative/path", 1); // ignored, as the specification of the variable says
+    setenv("XDG_DATA_HOME", "relative/path", 1); // ignored, as the XDG standard says
     setenv("HOME", (root + "/home").c_str(), 1);
     progress_Load();
     EXPECT_EQ(std::string(progress_Directory()), root + "/home/.local/share/zorbix");
