@@ -40,7 +40,7 @@ constexpr Uint32 FRAME_MS = 17;       // a little under 60 frames a second
 constexpr double BUDGET = 200e6 / 60; // instructions a frame on the handheld: 200 MHz at 60 fps
 
 constexpr int BATTLE_FRAMES = 3600;           // one minute of CPU against CPU
-constexpr int SOLO_LEVELS[] = {1, 2, 12, 40}; // level 1 has the aim guide; 40 is a long field
+constexpr int SOLO_LEVELS[] = {1, 2, 12, 42}; // level 1 has the aim guide; 42 is a long field
 constexpr int SOLO_FRAMES_PER_LEVEL = 900;
 constexpr int SOLO_FIRE_EVERY = 45; // frames between two scripted shots
 constexpr int MENU_IDLE_PASSES = 600;
@@ -343,7 +343,7 @@ int main(int argc, char** argv)
     std::printf("\nFrame cost, seed %d, %u-ms frames, the screen update left out; in %s", SEED, FRAME_MS,
                 under_callgrind ? "instructions (and % of the handheld's 3.33 M a frame)\n"
                                 : "microseconds of processor time\n");
-    std::printf("battle: CPU against CPU at the strongest level; solo: levels 1, 2, 12 and 40 from a "
+    std::printf("battle: CPU against CPU at the strongest level; solo: levels 1, 2, 12 and 42 from a "
                 "scripted pad; menu: every page drawn once, then the main page idle\n\n");
     std::printf("mode    frames  mean (all)        ordinary frames: mean, median, 99th percentile, worst"
                 "                 start frames: count, mean, worst\n");

@@ -1,11 +1,22 @@
 // libFuzzer target for the level-file reader: any bytes must give a clean result, every bubble must fall
-// inside its row and the grid, and reading from memory and from a stream must agree.
+// inside its row and the grid, the level's name must stay a terminated string without its outer spaces,
+// and reading from memory and from a stream must agree.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/levelfile.h"
+
+static void CheckName(const char* name, int length)
+{
+    if (length < 0 || length >= LEVELFILE_NAME_SIZE || strlen(name) != static_cast<size_t>(length)) {
+        abort();
+    }
+    if (length > 0 && (name[0] == ' ' || name[length - 1] == ' ')) {
+        abort();
+    }
+}
 
 // Feeds the bytes as the game does and checks every bubble the reader hands out before it could be
 // written into a grid.
@@ -33,6 +44,7 @@ static void FeedLikeTheGame(const uint8_t* bytes, size_t size)
     if ((event == LEVELFILE_ERROR) != (reader.error != LEVELFILE_NO_ERROR)) {
         abort();
     }
+    CheckName(reader.name, reader.name_length);
 }
 
 static void CheckCells(const LevelFileData* data)

@@ -1,19 +1,32 @@
 #!/usr/bin/python3
-"""Writes the solo level set levels/level1.txt ... from the designs below.
+"""Writes the solo level set levels/level1.txt ... level100.txt and its table docs/levels.md.
 
-Each design is drawn as the file shows it: even rows as "a b c ...", odd (shifted) rows indented by one
-space, so the text has the real hexagonal layout. '0'-'7' are colours (0 green, 1 orange, 2 blue,
-3 red, 4 magenta, 5 yellow, 6 cyan, 7 black), '8' a neutral bubble, '-' a hole. The first line is
-"S <name>" for the short 8-column field or "L <name>" for the long 17-column field.
+Candidates come from two sources: the drawn designs below, each drawn as the file shows it (even rows as
+"a b c ...", odd, shifted rows indented by one space, so the text has the real hexagonal layout), and
+fields of colour clumps made by a seeded generator (same output on every run). '0'-'7' are colours
+(0 green, 1 orange, 2 blue, 3 red, 4 magenta, 5 yellow, 6 cyan, 7 black), '8' a neutral bubble, '-' a
+hole. The first line is "S <name>" for the short 8-column field or "L <name>" for the long 17-column
+field; the game skips it when it lays the field out, and shows the name.
+
+Every candidate is measured by the level meter (build/level_meter, tools/level_meter.cpp) in a scratch
+directory; the set is then picked position by position along a target curve of the strong player's
+median shots (PLAN, target()), within the meter's loss bound and one-shot rule, each stage of PLAN
+bringing one new thing. Finally the meter measures the written set, checks the curve and writes
+docs/levels.md: that is the acceptance gate, and the script fails when it does.
 
 The script refuses a design that the game or the level checker would refuse: a row longer than it
-holds, a bubble that does not hang from row 0, a bubble below row 9, no coloured bubble.
-Usage: tools/make_levels.py [--stats]
+holds, a bubble that does not hang from row 0, a bubble below row 9, no coloured bubble, a coloured
+bubble walled in by neutral ones.
+Usage: /usr/bin/python3 tools/make_levels.py [--meter build/level_meter] [--stats]   (a few minutes)
 """
 
+import argparse
 import math
 import os
+import random
+import subprocess
 import sys
+import tempfile
 
 ROWS = 14
 DEEPEST_ROW = 9  # three ceiling drops before the losing row
@@ -43,9 +56,9 @@ def pattern(header, rows, colour_of):
 
 level("""
 S First Bubbles
-0 0 0 0 1 1 1 1
- 0 0 0 1 1 1 1
-0 0 0 0 1 1 1 1
+0 0 1 1 0 0 1 1
+ 0 1 1 0 0 1 1
+1 1 0 0 1 1 0 0
 """)
 
 level("""
@@ -103,7 +116,7 @@ S Arrow
 
 level("""
 S Heart
-- 3 3 - - 3 3 -
+- 1 1 - - 1 1 -
  3 4 3 - 3 4 3
 3 4 4 3 3 4 4 3
  3 4 4 1 4 4 3
@@ -135,7 +148,7 @@ S Curtains
 
 level("""
 S Smile
-- - 5 5 5 5 - -
+- - 5 1 1 5 - -
  - 5 1 1 1 5 -
 - 5 2 1 1 2 5 -
  5 1 1 1 1 1 5
@@ -147,7 +160,7 @@ S Smile
 
 level("""
 S Letter Z
-3 3 3 3 3 3 3 3
+2 2 3 3 3 3 3 3
  2 2 2 2 2 3 3
 0 0 0 0 3 3 0 0
  6 6 3 3 6 6 6
@@ -181,7 +194,7 @@ S Diamond
 
 level("""
 S Crown
-5 5 5 5 5 5 5 5
+1 5 5 5 5 5 5 1
  5 3 5 2 5 3 5
 1 5 5 1 1 5 5 1
  5 - 5 - 5 - 5
@@ -203,7 +216,7 @@ S Spiral
 
 level("""
 S Hourglass
-4 4 4 4 4 4 4 4
+4 4 4 5 5 4 4 4
  4 5 5 5 5 5 4
 - 4 5 5 5 5 4 -
  - 4 5 5 5 4 -
@@ -216,7 +229,7 @@ S Hourglass
 
 level("""
 S Fish
-- - - 6 6 - - -
+- - - 6 2 - - -
  - - 6 2 6 - 6
 - 6 2 2 2 6 6 6
  6 2 3 2 2 6 6
@@ -753,25 +766,259 @@ def rosette(c, r, x):
 pattern("S Rosette", 9, rosette)
 
 
-# ---- The playing order: two or three colours and shallow fields first, then more colours, neutral
-# bubbles from level 19 on, and all eight colours with neutral structures at the end. Long fields are
-# spread through the set. ----
+# ---- Generated designs ----
+#
+# Fields of colour clumps cut into a shape, some with neutral bubbles, drawn from a seeded generator so
+# that every run of this script writes the same candidates. The set is picked from these and the drawn
+# designs above by what the level meter measures (see PLAN).
 
-ORDER = [
-    "First Bubbles", "Twin Drops", "Diagonals", "Three Stripes", "Funnel",              # 1-5
-    "Bunting", "Heart", "Arrow", "Ladder", "Fish",                                      # 6-10
-    "Hourglass", "Curtains", "Rainbow", "Smile", "Letter Z",                            # 11-15
-    "Diamond", "Crown", "Spiral", "Stone Columns", "Chandelier",                        # 16-20
-    "Twin Hearts", "Lantern", "Chevrons", "Ribbons", "Cage",                            # 21-25
-    "Tabby", "Flower", "Patchwork", "Letter T", "Anchor",                               # 26-30
-    "Portcullis", "Castle Wall", "Mushroom", "Rocket", "Butterfly",                     # 31-35
-    "Snowflake", "Keyhole", "Great Wall", "Owl", "Icicles",                             # 36-40
-    "Web", "Letter E", "Jellyfish", "Stained Glass", "Bell",                            # 41-45
-    "Tiles", "Comet", "Prism", "Aquarium", "Totem",                                     # 46-50
-    "Pyramid", "Beehive", "Skyline", "Serpent", "Rosette",                              # 51-55
-    "Arcade", "Storm", "Trellis", "Crystal", "Aurora",                                  # 56-60
-    "Mosaic", "Citadel", "Labyrinth", "Grand Finale",                                   # 61-64
+ADJECTIVES = ["Amber", "Quiet", "Windy", "Silver", "Hidden", "Sunny", "Misty", "Golden", "Frozen", "Velvet",
+              "Hollow", "Copper", "Gentle", "Tangled", "Crooked", "Coral", "Twilight", "Restless",
+              "Painted", "Rusty", "Lonely", "Sleepy", "Marble", "Dusty", "Stormy", "Glass"]
+NOUNS = ["Falls", "Reef", "Meadow", "Harbour", "Orchard", "Canyon", "Garden", "Lagoon", "Quarry", "Grove",
+         "Tide", "Market", "Chimney", "Valley", "Attic", "Bridge", "Cavern", "Marsh", "Steps", "Dunes",
+         "Lanterns", "Pebbles", "Kites", "Beacon", "Terrace", "Ridge"]
+
+SHAPES = ["full", "taper", "wave", "stalactites", "arch", "steps"]
+NEUTRAL_PATTERNS = ["studs", "pillars", "cap", "bars"]
+
+
+def shape_mask(shape, columns, rows, rng):
+    """The cells of a shape: every one hangs from row 0 through the cells above it."""
+    mask = []
+    phase = rng.random() * math.pi * 2
+    for r in range(rows):
+        width = columns - r % 2
+        row = []
+        for c in range(width):
+            x = c + 0.5 * (r % 2)
+            if shape == "full":
+                keep = True
+            elif shape == "taper":
+                keep = r < 2 or (r / 2.0 - 0.5 <= x <= columns - 1 - r / 2.0 + 0.5)
+            elif shape == "wave":
+                depth = rows * (0.6 + 0.4 * math.sin(x * 2 * math.pi / (columns / 1.5) + phase))
+                keep = r < max(2, depth)
+            elif shape == "stalactites":
+                keep = r < 2 or int(x + 0.5) % 3 != 1
+            elif shape == "arch":
+                keep = r < 2 or x < columns / 3.0 or x >= columns * 2 / 3.0 - 0.5
+            else:  # steps: deeper to one side
+                keep = r < 2 or x >= (columns * (r - 1)) / float(rows)
+            row.append(keep)
+        mask.append(row)
+    return mask
+
+
+def clumps(rng, columns, rows, palette, clump, mask):
+    """Colours the shape in clumps: each cell takes the colour of a coloured neighbour above or to the
+    left with probability clump, else a colour of the palette at random."""
+    grid = [[-1] * (columns - r % 2) for r in range(rows)]
+    for r in range(rows):
+        for c in range(columns - r % 2):
+            if not mask[r][c]:
+                continue
+            near = [cell(grid, *n) for n in neighbours(c, r)[:3]]
+            near = [v for v in near if 0 <= v < 8]
+            if near and rng.random() < clump:
+                grid[r][c] = rng.choice(near)
+            else:
+                grid[r][c] = rng.choice(palette)
+    return grid
+
+
+def add_neutral(rng, grid, pattern):
+    rows = len(grid)
+    columns = len(grid[0])
+    for r in range(rows):
+        for c in range(len(grid[r])):
+            if grid[r][c] < 0:
+                continue
+            if pattern == "studs":
+                put = r in (1, 3, 5) and (c + r) % 4 == 0
+            elif pattern == "pillars":
+                put = (c == 1 or c == columns - 2) and r < rows - 1 and r % 2 == 0
+            elif pattern == "cap":
+                put = r == 0 and c % 2 == 1
+            else:  # bars: a short bar of neutral bubbles in the middle of row 2
+                put = r == 2 and columns // 3 <= c < columns - columns // 3
+            if put:
+                grid[r][c] = 8
+    return grid
+
+
+def generated(name, layout, rows, colours, clump, shape, neutral, seed):
+    rng = random.Random(seed)
+    columns = COLUMNS[layout]
+    palette = sorted(rng.sample(range(8), colours))
+    mask = shape_mask(shape, columns, rows, rng)
+    for _ in range(100):
+        grid = clumps(rng, columns, rows, palette, clump, mask)
+        if neutral:
+            grid = add_neutral(rng, grid, neutral)
+        top = [(c, 0) for c, v in enumerate(grid[0]) if v >= 0]
+        hanging = flood(grid, top, lambda v: v >= 0)
+        grid = [[v if (c, r) in hanging else -1 for c, v in enumerate(row)] for r, row in enumerate(grid)]
+        present = {v for row in grid for v in row if 0 <= v < 8}
+        coloured = [(c, r) for r, row in enumerate(grid) for c, v in enumerate(row) if 0 <= v < 8]
+        for colour in sorted(set(palette) - present):
+            c, r = rng.choice(coloured)
+            grid[r][c] = colour
+        if len({v for row in grid for v in row if 0 <= v < 8}) != colours:
+            continue
+        try:
+            check(layout, name, columns, grid)
+        except ValueError:
+            continue
+        return render(layout, name, columns, grid).rsplit("F", 1)[0].strip("\n")
+    raise ValueError(f"{name}: no sound field drawn")
+
+
+# ---- The plan of the set ----
+#
+# Stages in playing order: each brings one new thing (a colour, the long field, neutral bubbles), and a
+# level may use what its stage or an earlier one brought. (first level, colours, long field, neutral).
+PLAN = [
+    (1, 2, False, False),
+    (6, 3, False, False),
+    (13, 3, True, False),
+    (18, 4, True, False),
+    (28, 4, True, True),
+    (36, 5, True, True),
+    (48, 6, True, True),
+    (62, 7, True, True),
+    (78, 8, True, True),
 ]
+LEVEL_COUNT = 100
+FIRST_LEVEL = "First Bubbles"
+LAST_LEVELS_COLOURS = 6  # the last ten levels use at least this many colours
+RUNS = 24                # plays of each level, as the meter's table
+
+# The median shots the strong player should need at each level: rising from level 1 to the last, with
+# a rest every fifth level but the last, and an easier first level in each stage.
+FIRST_TARGET, LAST_TARGET, CURVE_POWER = 3.0, 40.0, 1.2
+REST_FACTOR = 0.7
+STAGE_START_FACTOR = 0.8
+# The meter's loss bound (tools/level_meter.cpp): 5 % at level 1 rising evenly to 45 % at the last.
+LOSS_FIRST, LOSS_LAST = 0.05, 0.45
+ONE_SHOT_LEVELS = 3
+DRAWN_BONUS = 0.4    # a drawn design is preferred to a generated one this much (in log of shots)
+OLD_STAGE_COST = 0.2  # a design of an earlier stage costs this much per stage
+
+
+def stage_of(number):
+    return max(i for i, plan in enumerate(PLAN) if plan[0] <= number)
+
+
+def features(text):
+    layout, name, columns, grid = parse(text)
+    values = [v for row in grid for v in row if v >= 0]
+    colours = len({v for v in values if v < 8})
+    return colours, layout == "L", 8 in values
+
+
+def earliest_stage(text):
+    colours, long_field, neutral = features(text)
+    for i, (_, most, long_ok, neutral_ok) in enumerate(PLAN):
+        if colours <= most and (long_ok or not long_field) and (neutral_ok or not neutral):
+            return i
+    return None
+
+
+def target(number):
+    t = FIRST_TARGET + (LAST_TARGET - FIRST_TARGET) * ((number - 1) / (LEVEL_COUNT - 1)) ** CURVE_POWER
+    if number % 5 == 0 and number < LEVEL_COUNT:
+        t *= REST_FACTOR
+    elif PLAN[stage_of(number)][0] == number:
+        t *= STAGE_START_FACTOR
+    return t
+
+
+def loss_bound(number):
+    return LOSS_FIRST + (LOSS_LAST - LOSS_FIRST) * (number - 1) / (LEVEL_COUNT - 1)
+
+
+def generated_pool():
+    """Candidates for every stage: its colours, both fields once the long one is in, neutral bubbles
+    once they are in, shallow to deep fields, loose to tight clumps."""
+    pool = {}
+    names = [f"{a} {n}" for a in ADJECTIVES for n in NOUNS]
+    random.Random(7).shuffle(names)
+    seed = 0
+    for index, (first, colours, long_ok, neutral_ok) in enumerate(PLAN):
+        end = PLAN[index + 1][0] if index + 1 < len(PLAN) else LEVEL_COUNT + 1
+        wanted = 2 * (end - first) + 6
+        for k in range(wanted):
+            seed += 1
+            layout = "L" if long_ok and (k % 4 == 1 or index == 2) else "S"
+            progress = k / max(1, wanted - 1)
+            rows = 3 + int(progress * 5 + (seed % 3)) if layout == "S" else 3 + int(progress * 3 + seed % 2)
+            rows = min(rows, DEEPEST_ROW + 1)
+            clump = 0.75 - 0.35 * ((k * 7) % wanted) / wanted
+            shape = SHAPES[(seed * 5) % len(SHAPES)]
+            neutral = NEUTRAL_PATTERNS[seed % len(NEUTRAL_PATTERNS)] if neutral_ok and k % 2 == 0 else None
+            name = names.pop()
+            pool[name] = generated(name, layout, rows, colours, clump, shape, neutral, 1000 + seed)
+    return pool
+
+
+def measure(candidates, meter):
+    """Measures the candidates with the level meter in a scratch directory; returns name -> figures."""
+    figures = {}
+    with tempfile.TemporaryDirectory() as root:
+        os.mkdir(os.path.join(root, "levels"))
+        names = list(candidates)
+        for number, name in enumerate(names, 1):
+            layout, name, columns, grid = parse(candidates[name])
+            with open(os.path.join(root, "levels", f"level{number}.txt"), "w", newline="\n") as f:
+                f.write(render(layout, name, columns, grid))
+        result = subprocess.run([meter, "--root", root, "--runs", str(RUNS)], capture_output=True, text=True)
+        for line in result.stdout.splitlines():
+            cells = [c.strip() for c in line.strip().strip("|").split("|")]
+            if len(cells) != 11 or not cells[0].isdigit():
+                continue
+            lost, runs = (int(v) for v in cells[10].split("/"))
+            figures[cells[1]] = {
+                "one_shot": cells[8] == "yes",
+                "median": None if cells[9] == "none" else float(cells[9]),
+                "lost": lost / runs,
+            }
+    if len(figures) != len(candidates):
+        raise RuntimeError(f"the meter measured {len(figures)} of {len(candidates)} candidates")
+    return figures
+
+
+def choose(candidates, figures, drawn):
+    """Fills the positions in order with the unused candidate whose shots come nearest the target,
+    among those the curve allows there."""
+    order = [FIRST_LEVEL]
+    used = {FIRST_LEVEL}
+    for number in range(2, LEVEL_COUNT + 1):
+        stage = stage_of(number)
+        starts_stage = PLAN[stage][0] == number
+        best, best_cost = None, None
+        for name, text in candidates.items():
+            f = figures[name]
+            earliest = earliest_stage(text)
+            if name in used or earliest is None or earliest > stage or f["median"] is None:
+                continue
+            if starts_stage and earliest != stage:
+                continue
+            if f["one_shot"] and number > ONE_SHOT_LEVELS:
+                continue
+            if f["lost"] > loss_bound(number) + 1e-9:
+                continue
+            if number > LEVEL_COUNT - 10 and features(text)[0] < LAST_LEVELS_COLOURS:
+                continue
+            cost = abs(math.log(f["median"] / target(number)))
+            cost += OLD_STAGE_COST * (stage - earliest) - (DRAWN_BONUS if name in drawn else 0.0)
+            if best_cost is None or cost < best_cost:
+                best, best_cost = name, cost
+        if best is None:
+            raise RuntimeError(f"no candidate fits level {number}")
+        order.append(best)
+        used.add(best)
+    return order
 
 
 # ---- Checking and writing ----
@@ -833,17 +1080,6 @@ def check(layout, name, columns, grid):
         raise ValueError(f"{name}: coloured bubbles walled in by neutral ones: {sorted(walled)}")
 
 
-def largest_group(grid):
-    best, done = 0, set()
-    for r, row in enumerate(grid):
-        for c, v in enumerate(row):
-            if 0 <= v < 8 and (c, r) not in done:
-                group = flood(grid, [(c, r)], lambda w, v=v: w == v)
-                done |= group
-                best = max(best, len(group))
-    return best
-
-
 def render(layout, name, columns, grid):
     out = [f"{layout} {name}"]
     for r, row in enumerate(grid):
@@ -852,30 +1088,42 @@ def render(layout, name, columns, grid):
     return "\n".join(out) + "\nF\n"
 
 
-def main():
-    directory = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "levels")
-    stats = "--stats" in sys.argv
-    write = "--check" not in sys.argv
-    if sorted(ORDER) != sorted(DESIGNS):
-        raise ValueError(f"ORDER and DESIGNS differ: {set(ORDER) ^ set(DESIGNS)}")
-    for number, name in enumerate(ORDER, 1):
-        text = DESIGNS[name]
-        layout, name, columns, grid = parse(text)
-        check(layout, name, columns, grid)
-        if stats:
-            values = [v for row in grid for v in row if v >= 0]
-            colours = sorted({v for v in values if v < 8})
-            print(f"{number:3} {layout} {name:18} colours {len(colours)} rows {len(grid):2} "
-                  f"bubbles {len(values):3} neutral {values.count(8):2} group {largest_group(grid):2}")
-        if write:
-            with open(os.path.join(directory, f"level{number}.txt"), "w", newline="\n") as f:
-                f.write(render(layout, name, columns, grid))
-    if not write:
-        return
-    for stale in range(len(ORDER) + 1, 1000):
+def write_set(order, candidates, directory):
+    for number, name in enumerate(order, 1):
+        layout, name, columns, grid = parse(candidates[name])
+        with open(os.path.join(directory, f"level{number}.txt"), "w", newline="\n") as f:
+            f.write(render(layout, name, columns, grid))
+    for stale in range(len(order) + 1, 1000):
         path = os.path.join(directory, f"level{stale}.txt")
         if os.path.exists(path):
             os.remove(path)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Writes levels/level1.txt ... and docs/levels.md.")
+    parser.add_argument("--meter", default="build/level_meter", help="the level meter executable")
+    parser.add_argument("--stats", action="store_true", help="print what the candidates measure")
+    args = parser.parse_args()
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    candidates = dict(DESIGNS)
+    drawn = set(DESIGNS)
+    candidates.update(generated_pool())
+    for text in candidates.values():
+        check(*parse(text))
+    figures = measure(candidates, args.meter)
+    if args.stats:
+        for name, text in candidates.items():
+            f = figures[name]
+            print(f"{name:20} stage {earliest_stage(text)} median {f['median']} lost {f['lost']:.2f} "
+                  f"one-shot {f['one_shot']}")
+    order = choose(candidates, figures, drawn)
+    write_set(order, candidates, os.path.join(top, "levels"))
+    # The acceptance gate: the meter measures the written set, checks the curve and writes its table.
+    gate = subprocess.run([args.meter, "--root", top, "--runs", str(RUNS), "--write",
+                           os.path.join(top, "docs", "levels.md")], capture_output=True, text=True)
+    faults = [line for line in gate.stdout.splitlines() if not line.startswith("|")]
+    print("\n".join(faults))
+    sys.exit(gate.returncode)
 
 
 if __name__ == "__main__":

@@ -484,7 +484,7 @@ static void FollowPeerLauncher(PlayerField* mirror)
     const int penalty = mailbox_TakePeerPenalty();
     if (mirror->penalty_owed > NET_PENALTY_OWED_MAX - penalty) {
         std::fprintf(stderr, "received penalty count out of range (%d owed)\n", mirror->penalty_owed);
-        network_ok = 0;
+        netgame_EndMatch();
         return;
     }
     mirror->penalty_owed += penalty;
@@ -507,7 +507,7 @@ void loop_ApplyReceivedEvent()
         ReplayEvent(mirror, e);
     } else {
         std::fprintf(stderr, "received event outside the grid (column %d, row %d)\n", e.column, e.row);
-        network_ok = 0;
+        netgame_EndMatch();
     }
     mirror->shot_x = mirror->field_left + field_width / 2 - 16;
     mirror->prev_shot_x = mirror->shot_x;
@@ -904,7 +904,7 @@ void PlayMatch()
         last_level = level_CountLevels();
     }
     // A broken link ended the last network match, not this one.
-    network_ok = 1;
+    netgame_MatchStarts();
     while (leave_match == 0 && network_ok == 1) {
         InitOneBattle();
         if (game_mode == MODE_SOLO) {

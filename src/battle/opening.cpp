@@ -36,7 +36,7 @@ static int DealColour()
 // connection is closed and the battle loop shows that the other side has gone, then the menu.
 static int LinkBroken()
 {
-    network_ok = 0;
+    netgame_EndMatch();
     SDLNet_TCP_Close(&net_peer_socket);
     return NO_OPENING_COLOUR;
 }

@@ -19,6 +19,7 @@ static_assert(LEVELFILE_SHORT_COLUMNS == SHORT_COLUMNS && LEVELFILE_LONG_COLUMNS
 static_assert(LEVELFILE_NEUTRAL == CELL_NEUTRAL && LEVELFILE_COLOURS == COLOUR_COUNT);
 
 int level_number;
+char level_name[LEVELFILE_NAME_SIZE];
 
 static const char* const LEVEL_FILE_FORMAT = "levels/level%d.txt";
 static const char* const FIRST_LEVEL_FILE = "levels/level1.txt";
@@ -214,10 +215,11 @@ void LoadLevel(PlayerField* field)
     ApplyLayout(field, layout);
     DrawCaption(field, *layout->screen_background);
 
-    // The rest of the first line (the level's name in our files) is skipped.
+    // The rest of the first line is the level's name in our files; the layout does not depend on it.
     while (reader.state == LEVELFILE_IN_FIRST_LINE) {
         NextEvent(&reader, file, name);
     }
+    memcpy(level_name, reader.name, sizeof level_name);
 
     battle_bg_dst_rect.x = static_cast<Sint16>(field->field_left - PLAY_AREA_MARGIN);
     battle_bg_dst_rect.y = static_cast<Sint16>(field->field_top - PLAY_AREA_MARGIN);
@@ -248,6 +250,31 @@ int level_CountLevels()
         count++;
     }
     return count;
+}
+
+int level_ReadName(int number, char* name, int size)
+{
+    if (size <= 0) {
+        return 0;
+    }
+    name[0] = '\0';
+    char path[LEVEL_NAME_SIZE];
+    snprintf(path, LEVEL_NAME_SIZE, LEVEL_FILE_FORMAT, number);
+    if (!LevelFileExists(number)) {
+        return 0;
+    }
+    FILE* file = fopen(path, "r");
+    if (file == nullptr) {
+        return 0;
+    }
+    LevelReader reader;
+    levelfile_Start(&reader);
+    while (reader.state == LEVELFILE_AT_LAYOUT || reader.state == LEVELFILE_IN_FIRST_LINE) {
+        levelfile_Feed(&reader, fgetc(file));
+    }
+    fclose(file);
+    snprintf(name, static_cast<size_t>(size), "%s", reader.name);
+    return reader.error == LEVELFILE_NO_ERROR;
 }
 
 // Called once by frame_StartUp after the pictures: reads every level file, from level 1 up to the first

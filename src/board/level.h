@@ -5,14 +5,21 @@
 #include <cstddef>
 
 #include "board/field.h"
+#include "board/levelfile.h"
 
 extern int level_number;
+extern char level_name[LEVELFILE_NAME_SIZE]; // name of the level LoadLevel loaded last, "" for none
 
 void LoadLevel(PlayerField* field);
 
 // Number of level files, counted from level 1 up to the first number that has none (0 when there is
 // no level 1). Reads no file, so a menu may call it while it draws.
 int level_CountLevels();
+
+// Copies the name of level `number` (the rest of its first line, see levelfile.h) into name, of size
+// bytes with its terminating zero. Returns 1 when the file exists and its first line was read, 0 (and
+// an empty name) otherwise; never ends the program.
+int level_ReadName(int number, char* name, int size);
 
 // Reads every level file at start-up and ends the program at the first faulty one.
 void level_CheckAllLevels();

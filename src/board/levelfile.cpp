@@ -56,6 +56,29 @@ static int FeedCell(LevelReader* reader, int byte)
     return LEVELFILE_CELL;
 }
 
+// A byte of the first line after the layout byte: a piece of the level's name. Control bytes (a zero
+// byte, a carriage return) are dropped, so the name is always a plain string; spaces before the name are
+// dropped and spaces after it are counted and only written when a later byte follows them. A name too
+// long for the buffer ends at the last byte that fits together with the spaces before it.
+static void FeedName(LevelReader* reader, int byte)
+{
+    if (byte < LEVELFILE_INDENT || reader->name_full) {
+        return;
+    }
+    if (byte == LEVELFILE_INDENT) {
+        reader->name_spaces += (reader->name_length > 0);
+        return;
+    }
+    if (reader->name_length + reader->name_spaces + 1 > LEVELFILE_NAME_SIZE - 1) {
+        reader->name_full = 1;
+        return;
+    }
+    for (; reader->name_spaces > 0; reader->name_spaces--) {
+        reader->name[reader->name_length++] = LEVELFILE_INDENT;
+    }
+    reader->name[reader->name_length++] = static_cast<char>(byte);
+}
+
 static int FeedGrid(LevelReader* reader, int byte)
 {
     if (IsCellByte(byte)) {
@@ -102,6 +125,8 @@ int levelfile_Feed(LevelReader* reader, int byte)
             reader->line++;
             reader->grid_line = reader->line;
             reader->state = LEVELFILE_IN_GRID;
+        } else {
+            FeedName(reader, byte);
         }
         return LEVELFILE_MORE;
     case LEVELFILE_IN_GRID:
@@ -139,9 +164,11 @@ static int Absorb(LevelReader* reader, LevelFileData* data, int byte)
     case LEVELFILE_END:
         data->grid_line = reader->grid_line;
         data->end_line = reader->line;
+        memcpy(data->name, reader->name, sizeof data->name);
         return 1;
     case LEVELFILE_ERROR:
         data->grid_line = reader->grid_line;
+        memcpy(data->name, reader->name, sizeof data->name);
         data->error = reader->error;
         data->error_byte = reader->error_byte;
         data->error_line = reader->error_line;

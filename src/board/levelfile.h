@@ -14,6 +14,9 @@ constexpr int LEVELFILE_EMPTY = -1;
 constexpr int LEVELFILE_NEUTRAL = 8;      // '8': a bubble of no colour
 constexpr int LEVELFILE_COLOURS = 8;      // '0' … '7'
 constexpr int LEVELFILE_END_OF_FILE = -1; // the byte value fed (and reported) for the end of the file
+// The rest of the first line, which the game skips, holds the level's name in our files ("S Heart"). Longer
+// names are cut to this many bytes less one, for the terminating zero.
+constexpr int LEVELFILE_NAME_SIZE = 48;
 
 // The bytes of the format.
 constexpr int LEVELFILE_LONG_LAYOUT = 'L';  // any other first byte picks the short field
@@ -54,6 +57,11 @@ struct LevelReader {
     int error;                             // LevelFileError
     int error_byte; // value of the faulty byte, LEVELFILE_END_OF_FILE for the end of the file
     int error_line;
+    char name[LEVELFILE_NAME_SIZE]; // the first line after the layout byte, without control bytes and
+                                    // the spaces around it
+    int name_length;
+    int name_spaces; // spaces read after the name's last other byte, kept back until another byte comes
+    int name_full;   // 1 once a byte of the name did not fit: the rest of the line is dropped
 };
 
 // A whole level read at once (the checker's and the fuzzer's view; the game feeds bytes itself).
@@ -67,6 +75,7 @@ struct LevelFileData {
     int error; // LevelFileError of the first fault, LEVELFILE_NO_ERROR when the file is sound
     int error_byte;
     int error_line;
+    char name[LEVELFILE_NAME_SIZE]; // the level's name, "" when the first line holds none
 };
 
 void levelfile_Start(LevelReader* reader);

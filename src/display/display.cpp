@@ -23,6 +23,9 @@ constexpr const char* SCALE_METHOD_VARIABLE = "SDL12COMPAT_SCALE_METHOD";
 constexpr const char* WINDOW_SCALING_VARIABLE = "SDL12COMPAT_WINDOW_SCALING";
 // The largest window scale taken from it: a window SDL 1.2 can still address, at most 32767 pixels wide.
 constexpr double MAX_WINDOW_SCALING = static_cast<double>(INT16_MAX) / SCREEN_WIDTH;
+// sdl12-compat's switch that presents every game controller with SDL 2's one layout; a value the user
+// has set wins (0 shows joysticks with their own numbering, as SDL 2 sees them).
+constexpr const char* CONTROLLER_VARIABLE = "SDL12COMPAT_USE_GAME_CONTROLLERS";
 // Set (to 1, or to a scale of 2 or more) to start in a window rather than full screen.
 constexpr const char* WINDOW_VARIABLE = "ZORBIX_WINDOW";
 // Room left on the desktop around a window for its title bar and the desktop's panels.
@@ -32,6 +35,8 @@ constexpr int COMPAT_FIRST_PATCH = 50;
 
 SDL_Surface* GP2Xscreen = nullptr;
 SDL_Joystick* pad_joystick = nullptr;
+SDL_Joystick* pad2_joystick = nullptr;
+int pad_layout = PAD_LAYOUT_HANDHELD;
 
 int display_fullscreen = 1;
 int display_window_scale = 1;
@@ -119,16 +124,41 @@ static void ReadWindowVariable(int largest)
         (*end == '\0' && scale >= 2 && scale <= largest) ? static_cast<int>(scale) : largest;
 }
 
+// sdl12-compat, the SDL 1.2 of a desktop, rather than the handheld's own SDL 1.2.
+static int IsCompat()
+{
+    const SDL_version* version = SDL_Linked_Version();
+    return version->major == 1 && version->minor == 2 && version->patch >= COMPAT_FIRST_PATCH;
+}
+
 // Where the window manager is: on sdl12-compat the screen is drawn scaled into a window of the desktop
 // (full screen) or of the chosen scale, while the SDL 1.2 of the handheld, and the dummy and offscreen
 // drivers of the tests, have no scaled window.
 static int ScreenIsScaled()
 {
-    const SDL_version* version = SDL_Linked_Version();
     char driver[32] = "";
     SDL_VideoDriverName(driver, sizeof driver);
-    return version->major == 1 && version->minor == 2 && version->patch >= COMPAT_FIRST_PATCH &&
-           std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+    return IsCompat() && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+void display_OpenPads(int restart)
+{
+    if (restart) {
+        // Quitting the subsystem closes the joysticks it opened.
+        pad_joystick = nullptr;
+        pad2_joystick = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) < 0) {
+            return; // no joystick then, as on a system without any
+        }
+    }
+    // sdl12-compat reads its switch as a number when the subsystem starts; so does the game.
+    const char* value = std::getenv(CONTROLLER_VARIABLE);
+    pad_layout = (IsCompat() && value != nullptr && std::atoi(value) != 0) ? PAD_LAYOUT_CONTROLLER
+                                                                           : PAD_LAYOUT_HANDHELD;
+    // A missing pad is not an error: a null handle reads as every button released.
+    pad_joystick = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
+    pad2_joystick = SDL_NumJoysticks() > 1 ? SDL_JoystickOpen(1) : nullptr;
 }
 
 static SDL_Surface* SetMode(int fullscreen)
@@ -141,14 +171,14 @@ SDL_Surface* display_InitSDL()
 {
     setenv(VSYNC_VARIABLE, "1", 0);
     setenv(SCALE_METHOD_VARIABLE, "nearest", 0);
+    setenv(CONTROLLER_VARIABLE, "1", 0);
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         frame_Fatal("Dans le fichier display.c (fonction SDL_Init()): Impossible d'initialiser le mode "
                     "vid\xe9o de SDL. Raison: %s\n",
                     SDL_GetError());
     }
-    // A missing pad is not an error: a null handle reads as every button released.
-    pad_joystick = SDL_JoystickOpen(0);
+    display_OpenPads(0);
 
     // Exit handlers run in reverse order: MyAtExit first, SDL_Quit last.
     std::atexit(SDL_Quit);

@@ -21,7 +21,17 @@ struct FillRecord {
 };
 
 extern SDL_Surface* GP2Xscreen;
-extern SDL_Joystick* pad_joystick;
+
+// How the joysticks' buttons are numbered. On the handheld, and on a desktop where the player has set
+// SDL12COMPAT_USE_GAME_CONTROLLERS=0, joystick 0 is read with the handheld pad's own numbers. Otherwise
+// sdl12-compat presents every game controller with one layout (SDL 2's game controller buttons and
+// axes, in SDL 2's order) and shows no other joystick.
+enum { PAD_LAYOUT_HANDHELD = 0, PAD_LAYOUT_CONTROLLER = 1 };
+constexpr int PAD_JOYSTICK_COUNT = 2; // joystick 0 is player 1's, joystick 1 player 2's in a local battle
+
+extern SDL_Joystick* pad_joystick;  // joystick 0, null when there is none
+extern SDL_Joystick* pad2_joystick; // joystick 1, null when there is none
+extern int pad_layout;
 
 extern FillRecord fill_queue[FILL_QUEUE_SIZE];
 extern int fill_count;
@@ -43,6 +53,11 @@ extern int display_scaled_window;
 
 // Opens SDL, the pad and the screen: full screen, or in a window when ZORBIX_WINDOW asks for one.
 SDL_Surface* display_InitSDL();
+
+// Opens joysticks 0 and 1 and decides their layout; with restart, first closes them and starts SDL's
+// joystick subsystem afresh, which is how SDL 1.2 gets to see a pad plugged in since (it has no
+// hot-plug events). Called by display_InitSDL, and by the input layer's search for new pads.
+void display_OpenPads(int restart);
 
 // Switches between full screen and the window, keeping the picture on the screen; called by the
 // input layer on Alt+Enter or F11.

@@ -11,6 +11,7 @@ int pointer_hold_x = 0, pointer_hold_y = 0;
 int pointer_sent_x = -1, pointer_sent_y = -1;
 
 PadScript pad_script = nullptr;
+int pad_menu_open = 0;
 
 constexpr int POINTER_SLOW_CALLS = 40; // a held direction moves slowly for this many calls
 constexpr int POINTER_SLOW_STEP = 1;
@@ -25,6 +26,11 @@ static Uint8 select_seen; // SELECT as last written into the key state
 static Uint8 AnyOf(const Uint8 buttons[PAD_BUTTON_COUNT], int first, int second, int third)
 {
     return (buttons[first] | buttons[second] | buttons[third]) != 0 ? 1 : 0;
+}
+
+void pad_SetMenuOpen(int open)
+{
+    pad_menu_open = open;
 }
 
 // Callers pump SDL's events first (the joystick state is refreshed there), as for SDL_GetKeyState.
@@ -65,6 +71,7 @@ Uint8* GP2X_GetKeyState(int* key_count)
         padread_ReadTypingKeys(KeyState);
     }
     padread_ReadEnterKeys(KeyState);
+    padread_ReadControllerKeys(KeyState);
 
     if (key_count != nullptr) {
         *key_count = KEY_STATE_SIZE;

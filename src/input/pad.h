@@ -33,6 +33,11 @@ extern int pointer_sent_x, pointer_sent_y; // last position given to the mouse c
 
 // SELECT is the pause key, SDLK_p; it is written into the key state when it goes down or up, so that
 // another device standing for it may write the same entry.
+// 1 while the main menu runs: a controller's B then goes back a page, as START does.
+extern int pad_menu_open;
+// Called by MainMenu on its way in (1) and out (0).
+void pad_SetMenuOpen(int open);
+
 Uint8* GP2X_GetKeyState(int* key_count);
 // Called by the menu, several times per pass; returns 1 while fire is down: the fire button, the left
 // mouse button, or Enter (main or keypad, without Alt, which switches the window instead).

@@ -1,9 +1,10 @@
-// The input devices under the pad: SDL joystick 0, the keyboard and the mouse.
+// The input devices under the pad: SDL joysticks 0 and 1, the keyboard and the mouse.
 #include "input/padread.h"
 
 #include "battle/match.h"
 #include "display/display.h"
 #include "frame/sys.h"
+#include "frame/timer.h"
 
 struct KeyButton {
     SDLKey key;
@@ -93,8 +94,132 @@ static int IsToggleKey(const SDL_KeyboardEvent& key)
             (key.keysym.mod & KMOD_ALT) != 0);
 }
 
+// How sdl12-compat 1.2.60 presents a game controller (PAD_LAYOUT_CONTROLLER): 22 buttons numbered as
+// SDL 2's game controller buttons, the d-pad among them, and 7 axes, the left stick's first; no hat.
+enum {
+    CONTROLLER_A = 0,
+    CONTROLLER_B = 1,
+    CONTROLLER_X = 2,
+    CONTROLLER_Y = 3,
+    CONTROLLER_BACK = 4,
+    CONTROLLER_GUIDE = 5,
+    CONTROLLER_START = 6,
+    CONTROLLER_LEFT_STICK = 7,
+    CONTROLLER_RIGHT_STICK = 8,
+    CONTROLLER_LEFT_SHOULDER = 9,
+    CONTROLLER_RIGHT_SHOULDER = 10,
+    CONTROLLER_DPAD_UP = 11,
+    CONTROLLER_DPAD_DOWN = 12,
+    CONTROLLER_DPAD_LEFT = 13,
+    CONTROLLER_DPAD_RIGHT = 14,
+    CONTROLLER_BUTTONS_READ = 15 // the rest (paddles, touchpad) mean nothing here
+};
+enum { CONTROLLER_AXIS_LEFT_X = 0, CONTROLLER_AXIS_LEFT_Y = 1, CONTROLLER_AXES_READ = 2 };
+
+// The stick counts as pushed beyond 40 % of its travel (of 32767), so that a stick resting a little
+// off centre turns nothing; past it on both axes it is a diagonal.
+constexpr int STICK_DEAD_ZONE = 13107;
+
+// Restarting SDL's joystick subsystem costs about 5 million instructions, a millisecond or two on a
+// desktop (bench/bench_padsearch): once every two seconds is cheap, and soon enough for a pad just
+// plugged in.
+constexpr Uint32 PAD_SEARCH_MS = 2000;
+
+// What a game controller's buttons and stick say, by meaning.
+struct ControllerState {
+    int up, down, left, right;
+    int a, b, y, back, start;
+    int left_shoulder, right_shoulder;
+};
+
+static Uint32 last_search = 0;
+static int search_clock_started = 0;
+static int pad_held = 0;          // something was down on an open joystick at the last read
+static int controller_y_seen = 0; // Y and Back as last written to the key state
+static int controller_back_seen = 0;
+
+static int JoystickButton(SDL_Joystick* joystick, int button)
+{
+    return button < SDL_JoystickNumButtons(joystick) && SDL_JoystickGetButton(joystick, button) != 0;
+}
+
+static ControllerState ReadController(SDL_Joystick* joystick)
+{
+    ControllerState state = {};
+    if (joystick == nullptr) {
+        return state;
+    }
+    int x = 0;
+    int y = 0;
+    if (SDL_JoystickNumAxes(joystick) >= CONTROLLER_AXES_READ) {
+        x = SDL_JoystickGetAxis(joystick, CONTROLLER_AXIS_LEFT_X);
+        y = SDL_JoystickGetAxis(joystick, CONTROLLER_AXIS_LEFT_Y);
+    }
+    state.up = JoystickButton(joystick, CONTROLLER_DPAD_UP) || y < -STICK_DEAD_ZONE;
+    state.down = JoystickButton(joystick, CONTROLLER_DPAD_DOWN) || y > STICK_DEAD_ZONE;
+    state.left = JoystickButton(joystick, CONTROLLER_DPAD_LEFT) || x < -STICK_DEAD_ZONE;
+    state.right = JoystickButton(joystick, CONTROLLER_DPAD_RIGHT) || x > STICK_DEAD_ZONE;
+    state.a = JoystickButton(joystick, CONTROLLER_A);
+    state.b = JoystickButton(joystick, CONTROLLER_B);
+    state.y = JoystickButton(joystick, CONTROLLER_Y);
+    state.back = JoystickButton(joystick, CONTROLLER_BACK);
+    state.start = JoystickButton(joystick, CONTROLLER_START);
+    state.left_shoulder = JoystickButton(joystick, CONTROLLER_LEFT_SHOULDER);
+    state.right_shoulder = JoystickButton(joystick, CONTROLLER_RIGHT_SHOULDER);
+    return state;
+}
+
+static int AnyHeld(SDL_Joystick* joystick, const ControllerState& state)
+{
+    if (state.up || state.down || state.left || state.right) {
+        return 1;
+    }
+    for (int button = 0; button < CONTROLLER_BUTTONS_READ; button++) {
+        if (JoystickButton(joystick, button)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+static void Press(Uint8 buttons[PAD_BUTTON_COUNT], int button, int down)
+{
+    if (down) {
+        buttons[button] = 1;
+    }
+}
+
+static void ReadControllers(Uint8 buttons[PAD_BUTTON_COUNT])
+{
+    const ControllerState one = ReadController(pad_joystick);
+    Press(buttons, PAD_UP, one.up);
+    Press(buttons, PAD_DOWN, one.down);
+    Press(buttons, PAD_LEFT, one.left);
+    Press(buttons, PAD_RIGHT, one.right);
+    Press(buttons, PAD_START, one.start || (pad_menu_open && one.b));
+    Press(buttons, game_mode == MODE_TWO_PLAYERS ? PAD_L : PAD_B, one.a);
+    Press(buttons, PAD_L, one.left_shoulder);
+    Press(buttons, PAD_R, one.right_shoulder);
+    pad_held = AnyHeld(pad_joystick, one);
+
+    const ControllerState two = ReadController(pad2_joystick);
+    if (game_mode == MODE_TWO_PLAYERS) {
+        // Player 2's keys on the shared pad: A and B turn, R fires.
+        Press(buttons, PAD_A, two.left);
+        Press(buttons, PAD_B, two.right);
+        Press(buttons, PAD_R, two.a);
+        Press(buttons, PAD_START, two.start);
+    }
+    pad_held = pad_held || AnyHeld(pad2_joystick, two);
+}
+
 static void ReadJoystick(Uint8 buttons[PAD_BUTTON_COUNT])
 {
+    if (pad_layout == PAD_LAYOUT_CONTROLLER) {
+        ReadControllers(buttons);
+        return;
+    }
+    pad_held = 0;
     if (pad_joystick == nullptr) {
         return;
     }
@@ -102,7 +227,49 @@ static void ReadJoystick(Uint8 buttons[PAD_BUTTON_COUNT])
     for (int button = 0; button < PAD_BUTTON_COUNT && button < available; button++) {
         if (SDL_JoystickGetButton(pad_joystick, button) != 0) {
             buttons[button] = 1;
+            pad_held = 1;
         }
+    }
+}
+
+// SDL 1.2 sees the joysticks there were when its joystick subsystem started. While none is open, and
+// in the menu while a second controller could still join and nothing is held on the first (a restart
+// closes and reopens it), the subsystem is restarted now and then.
+static void SearchPads()
+{
+    const Uint32 now = timer_GetTicks();
+    if (!search_clock_started) {
+        search_clock_started = 1;
+        last_search = now;
+    }
+    if (now - last_search < PAD_SEARCH_MS) {
+        return;
+    }
+    const int none_open = pad_joystick == nullptr && pad2_joystick == nullptr;
+    const int second_wanted =
+        pad_layout == PAD_LAYOUT_CONTROLLER && pad_menu_open && pad2_joystick == nullptr && !pad_held;
+    if (none_open || second_wanted) {
+        last_search = now;
+        display_OpenPads(1);
+    }
+}
+
+void padread_ReadControllerKeys(Uint8* key_state)
+{
+    if (pad_layout != PAD_LAYOUT_CONTROLLER) {
+        return;
+    }
+    const ControllerState one = ReadController(pad_joystick);
+    const ControllerState two = ReadController(pad2_joystick);
+    const int y = one.y || two.y;
+    const int back = one.back || two.back;
+    if (y != controller_y_seen) {
+        key_state[SDLK_m] = static_cast<Uint8>(y);
+        controller_y_seen = y;
+    }
+    if (back != controller_back_seen) {
+        key_state[SDLK_p] = static_cast<Uint8>(back);
+        controller_back_seen = back;
     }
 }
 
@@ -146,6 +313,7 @@ static void TakeEvents()
 void padread_ReadButtons(Uint8 buttons[PAD_BUTTON_COUNT])
 {
     TakeEvents();
+    SearchPads();
     ReadJoystick(buttons);
     ReadKeyboard(buttons);
 }

@@ -1,4 +1,4 @@
-// The desktop and handheld input devices under the pad: SDL joystick 0, the keyboard and the mouse.
+// The desktop and handheld input devices under the pad: SDL joysticks 0 and 1, the keyboard and the mouse.
 #pragma once
 
 #include <SDL.h>
@@ -10,7 +10,19 @@
 // buttons, and Space is player 1's fire (L in the two-players-on-one-pad mode, B otherwise). The caller
 // clears the array first.
 // Alt+Enter and F11 ask for a switch between full screen and window, which sys_ServiceRequests makes.
+//
+// A game controller (PAD_LAYOUT_CONTROLLER) stands in for the pad by what its buttons mean: the d-pad
+// and left stick are the directions, A is player 1's fire (as Space), B is START in the menu only,
+// Start is START, the shoulder buttons are L and R. In a local battle joystick 1 is player 2's: its
+// d-pad or stick turns player 2's launcher, A fires and Start leaves. While no joystick is open
+// (or, in the menu, while only one is and nothing is held on it), SDL's joystick subsystem is
+// restarted every PAD_SEARCH_MS to find a pad plugged in since.
 void padread_ReadButtons(Uint8 buttons[PAD_BUTTON_COUNT]);
+
+// Copies a game controller's Y (as key m, the sound switch) and Back (as key p, pause) into the key
+// state, either controller's: an entry is written only when its button goes down or up, so that the
+// keyboard's own m and p are left alone. Called on every read of the key state.
+void padread_ReadControllerKeys(Uint8* key_state);
 
 // 1 when the system mouse has been moved by the user since the last call, with its position in
 // real-screen pixels; a position equal to the last warp (warped_x, warped_y; −1 when none), or to any

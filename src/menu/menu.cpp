@@ -471,7 +471,7 @@ void Join(MenuState* state)
     if (state->error == MENU_ERROR_NONE) {
         state->done = 1;
         game_mode = MODE_NETWORK;
-        is_host = 0;
+        netgame_SetHost(0);
         return;
     }
     DrawError(JOIN_ERROR_TEXTS[state->error]);
@@ -653,7 +653,7 @@ void RunHostPage(MenuState* state)
     if (state->error == MENU_ERROR_NONE) {
         state->done = 1;
         game_mode = MODE_NETWORK;
-        is_host = 1;
+        netgame_SetHost(1);
         return;
     }
     if (state->error == HOST_ERROR_UNRESOLVED) {
@@ -821,8 +821,10 @@ void menu_ReturnAfterGameOver()
 void MainMenu()
 {
     MenuState state = {};
+    pad_SetMenuOpen(1);
     menu_Enter(&state);
     while (!state.done && quit_game == 0) {
         menu_RunPass(&state);
     }
+    pad_SetMenuOpen(0);
 }

@@ -130,6 +130,11 @@ int NetgameThread(void* /*unused*/)
         }
         if (result == EXCHANGE_GO_ON) {
             result = WriteNetgamePacket(deadline);
+            if (result == EXCHANGE_FAILED && over == 1 && static_cast<Sint32>(deadline - SDL_GetTicks()) <= 0) {
+                char limit[TEXT_SIZE];
+                FormatLimit(limit, sizeof limit);
+                std::fprintf(stderr, "NetgameThread: peer did not end the battle within %s of this side\n", limit);
+            }
         }
         FrameExchanged(frame);
         if (result == EXCHANGE_FAILED) {
@@ -158,12 +163,13 @@ int netgame_ReceiveAll(void* buffer, int length, Uint32 deadline, const char* ph
 {
     unsigned char* bytes = static_cast<unsigned char*>(buffer);
     int received = 0;
+    // The peer's packet is seldom there the moment ours has left: wait first, then take it.
     while (received < length) {
         if (WaitReady(0, deadline, phase, received, length, keep_alive) < 0) {
             return -1;
         }
-        const int count = SDLNet_TCP_Recv(bytes + received, length - received);
-        if (count <= 0) {
+        const int count = transport_RecvNow(bytes + received, length - received);
+        if (count < 0) {
             return -1;
         }
         received += count;
@@ -173,10 +179,19 @@ int netgame_ReceiveAll(void* buffer, int length, Uint32 deadline, const char* ph
 
 int netgame_SendAll(const void* data, int length, Uint32 deadline, const char* phase, int (*keep_alive)())
 {
-    if (WaitReady(1, deadline, phase, 0, length, keep_alive) < 0) {
-        return -1;
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    int sent = 0;
+    while (sent < length) {
+        const int count = transport_SendNow(bytes + sent, length - sent);
+        if (count < 0) {
+            return -1;
+        }
+        sent += count;
+        if (count == 0 && WaitReady(1, deadline, phase, sent, length, keep_alive) < 0) {
+            return -1;
+        }
     }
-    return SDLNet_TCP_Send(data, length) < length ? -1 : 0;
+    return 0;
 }
 
 int WriteNetgamePacket(Uint32 deadline)
@@ -206,6 +221,21 @@ int WriteNetgamePacket(Uint32 deadline)
     }
     net_started = 1;
     return mailbox_Finished() == 1 ? EXCHANGE_FINISHED : EXCHANGE_GO_ON;
+}
+
+void netgame_SetHost(int host)
+{
+    is_host = host;
+}
+
+void netgame_MatchStarts()
+{
+    network_ok = 1;
+}
+
+void netgame_EndMatch()
+{
+    network_ok = 0;
 }
 
 int netgame_StartReceiver()

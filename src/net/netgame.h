@@ -14,7 +14,13 @@
 constexpr int NET_PHASE_LIMIT_MS = 15000;
 
 extern std::atomic<int> network_ok; // the match may go on; 0 after a transport or protocol error
-extern int is_host;                 // set by the menu: this machine deals the openings
+extern int is_host;                 // this machine deals the openings
+
+// Written only through these: the menu says who hosts, a match starts with the link sound, and the
+// battle loop or the opening ends the match when the peer sent what no battle can produce.
+void netgame_SetHost(int host);
+void netgame_MatchStarts();
+void netgame_EndMatch();
 
 // A whole received length, within a deadline, in short slices: between two slices the receiver
 // thread checks for a request to stop, and the main thread (keep_alive set) keeps its window alive

@@ -68,3 +68,13 @@ int transport_Wait(int for_sending, int timeout_ms)
 {
     return transport_driver->wait(for_sending, timeout_ms);
 }
+
+int transport_SendNow(const void* data, int length)
+{
+    return transport_driver->send_now(data, length);
+}
+
+int transport_RecvNow(void* buffer, int max_length)
+{
+    return transport_driver->recv_now(buffer, max_length);
+}

@@ -26,6 +26,12 @@ void SDLNet_Quit();
 // deadline or a request to stop.
 int transport_Wait(int for_sending, int timeout_ms);
 
+// What the connection takes or gives at once, without waiting: the byte count (0 when it would have
+// to wait), or -1 when the link failed or the peer closed it (the reason in SDL_GetError()). The
+// bounded waits of the receiver thread and the opening are made of these and transport_Wait.
+int transport_SendNow(const void* data, int length);
+int transport_RecvNow(void* buffer, int max_length);
+
 // Called between the short slices of a connect, on the main thread, when set: the join page keeps
 // its window alive and may give up (the hook returns 1, and the connect fails).
 extern int (*transport_wait_hook)();
@@ -43,6 +49,8 @@ struct TransportDriver {
     void (*tcp_close)(void** socket);
     void (*quit)();
     int (*wait)(int for_sending, int timeout_ms);
+    int (*send_now)(const void* data, int length);
+    int (*recv_now)(void* buffer, int max_length);
 };
 
 extern const TransportDriver transport_tcp_driver;  // POSIX sockets; the game's transport

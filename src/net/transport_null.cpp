@@ -52,8 +52,20 @@ int NullWait(int /*for_sending*/, int /*timeout_ms*/)
     return TRANSPORT_FAILED;
 }
 
+int NullSendNow(const void* /*data*/, int /*length*/)
+{
+    SDL_SetError("this transport reaches no peer");
+    return TRANSPORT_FAILED;
+}
+
+int NullRecvNow(void* /*buffer*/, int /*max_length*/)
+{
+    SDL_SetError("this transport reaches no peer");
+    return TRANSPORT_FAILED;
+}
+
 } // namespace
 
 const TransportDriver transport_null_driver = {
-    "null", NullInit, NullResolveHost, NullOpen, NullAccept, NullSend, NullRecv, NullClose, NullQuit, NullWait,
+    "null", NullInit, NullResolveHost, NullOpen, NullAccept, NullSend, NullRecv, NullClose, NullQuit, NullWait, NullSendNow, NullRecvNow,
 };

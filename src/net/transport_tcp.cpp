@@ -268,6 +268,52 @@ int TcpWait(int for_sending, int timeout_ms)
     return ready > 0 ? 1 : 0;
 }
 
+int TcpSendNow(const void* data, int length)
+{
+    if (connection.fd == NO_SOCKET) {
+        SDL_SetError("not connected");
+        return TRANSPORT_FAILED;
+    }
+    for (;;) {
+        ssize_t count = send(connection.fd, data, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return 0;
+        }
+        if (count < 0) {
+            return Fail("send");
+        }
+        return static_cast<int>(count);
+    }
+}
+
+int TcpRecvNow(void* buffer, int max_length)
+{
+    if (connection.fd == NO_SOCKET) {
+        SDL_SetError("not connected");
+        return TRANSPORT_FAILED;
+    }
+    for (;;) {
+        ssize_t count = recv(connection.fd, buffer, static_cast<size_t>(max_length), MSG_DONTWAIT);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return 0;
+        }
+        if (count < 0) {
+            return Fail("recv");
+        }
+        if (count == 0) {
+            SDL_SetError("connection closed by the peer");
+            return TRANSPORT_FAILED;
+        }
+        return static_cast<int>(count);
+    }
+}
+
 void TcpQuit()
 {
     CloseRecord(&listening);
@@ -277,5 +323,5 @@ void TcpQuit()
 } // namespace
 
 const TransportDriver transport_tcp_driver = {
-    "tcp", TcpInit, TcpResolveHost, TcpOpen, TcpAccept, TcpSend, TcpRecv, TcpClose, TcpQuit, TcpWait,
+    "tcp", TcpInit, TcpResolveHost, TcpOpen, TcpAccept, TcpSend, TcpRecv, TcpClose, TcpQuit, TcpWait, TcpSendNow, TcpRecvNow,
 };

@@ -95,6 +95,9 @@ int RunSide(int host, uint16_t port, int32_t seed, const char* log_path)
         }
     }
     is_host = host;
+    // Each frame waits for that frame's exchange: both sides see each other frame by frame, so the
+    // match plays the same way however the machine schedules the two processes.
+    net_lockstep_frames = 1;
 
     SideLog log;
     log.file = std::fopen(log_path, "w");
@@ -119,9 +122,13 @@ int RunSide(int host, uint16_t port, int32_t seed, const char* log_path)
         }
         battle_frame++;
 
-        // Every state of this field, and of the mirror of the other.
+        // Every state of this field, and of the mirror of the other. Between two battles both grids
+        // are empty while the joiner waits for the next opening (its window keeps reading the pad).
         std::string own = OneLine(testkit_GridText(p1));
         std::string mirror = OneLine(testkit_GridText(p2));
+        if (own.empty() && mirror.empty()) {
+            return;
+        }
         if (own != log.own) {
             log.Line("own", own);
             log.own = own;

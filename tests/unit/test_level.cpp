@@ -241,6 +241,39 @@ TEST_F(Level, MissingLevelFallsBackToLevelOneAndTheCountGoesOnFromThere)
     }
 }
 
+// The name a level chooser shows, the count of levels it offers, and the name of the level being played.
+TEST_F(Level, NamesAndCountComeFromTheFilesThatExist)
+{
+    Write(1, "S First Steps\n1\nF");
+    Write(2, "L\n2\nF");
+    Write(4, "S Beyond A Gap\n4\nF");
+    EXPECT_EQ(level_CountLevels(), 2);
+
+    const struct {
+        int number;
+        int found;
+        const char* name;
+    } cases[] = {{1, 1, "First Steps"}, {2, 1, ""}, {3, 0, ""}, {0, 0, ""}};
+    for (const auto& c : cases) {
+        char name[LEVELFILE_NAME_SIZE] = "stale";
+        EXPECT_EQ(level_ReadName(c.number, name, sizeof name), c.found) << c.number;
+        EXPECT_STREQ(name, c.name) << c.number;
+    }
+    char small[6];
+    EXPECT_EQ(level_ReadName(1, small, sizeof small), 1);
+    EXPECT_STREQ(small, "First");
+
+    level_number = 1;
+    LoadLevel(field);
+    EXPECT_STREQ(level_name, "First Steps");
+    level_number = 2;
+    LoadLevel(field);
+    EXPECT_STREQ(level_name, "");
+
+    fs::remove_all("levels");
+    EXPECT_EQ(level_CountLevels(), 0);
+}
+
 // The exact message as a regular expression.
 std::string Literal(const std::string& text)
 {

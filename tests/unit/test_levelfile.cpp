@@ -116,6 +116,38 @@ TEST(LevelFileReader, FirstByteChoosesTheLayout)
     EXPECT_EQ(data.columns, 8);
 }
 
+// The level's name is the rest of the first line, which the game's layout never depends on.
+TEST(LevelFileReader, TheFirstLineAfterTheLayoutByteIsTheName)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string level_name;
+    };
+    const std::string long_name(LEVELFILE_NAME_SIZE + 10, 'x');
+    const Case cases[] = {
+        {"a name", "S Twin Drops\n1\nF", "Twin Drops"},
+        {"spaces around the name are dropped", "L   Grand  Finale   \n1\nF", "Grand  Finale"},
+        {"no name", "S\n1\nF", ""},
+        {"only spaces", "S    \n1\nF", ""},
+        {"the layout byte is not part of it", "SHeart\n1\nF", "Heart"},
+        {"a long name is cut", "S " + long_name + "\n1\nF", long_name.substr(0, LEVELFILE_NAME_SIZE - 1)},
+        {"a name cut after a space ends without it",
+         "S " + long_name.substr(0, LEVELFILE_NAME_SIZE - 2) + " yz\n1\nF",
+         long_name.substr(0, LEVELFILE_NAME_SIZE - 2)},
+        {"a level that fails later keeps its name", "S Broken\n1x\nF", "Broken"},
+        {"control bytes are dropped", std::string("S Tab\tle\0d \r\n1\nF", 16), "Tabled"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(Read(c.file).name), c.level_name) << c.name;
+    }
+    // The name changes nothing else.
+    LevelFileData named = Read("S Heart\n01\n 2\nF");
+    LevelFileData plain = Read("S\n01\n 2\nF");
+    EXPECT_EQ(GridText(named), GridText(plain));
+    EXPECT_EQ(named.grid_line, plain.grid_line);
+}
+
 TEST(LevelFileReader, FaultsGiveTheirKindByteAndLine)
 {
     struct Case {

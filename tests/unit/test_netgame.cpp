@@ -758,29 +758,36 @@ TEST_F(NetMatch, AFloodOfEventsIsTakenOnePerFrameAndNeverPilesUp)
         }
     });
     int most_waiting = 0;
-    MatchSeen seen =
-        Play([&most_waiting](int, Uint8*) { most_waiting = std::max(most_waiting, net_in_count); });
+    MatchSeen seen = Play([&most_waiting](int, Uint8*) {
+        NetStates states;
+        mailbox_ReadStates(&states);
+        most_waiting = std::max(most_waiting, states.events_waiting);
+    });
     EXPECT_LE(most_waiting, 2);
     EXPECT_GT(seen.frames, NET_EVENT_QUEUE_SIZE);
     EXPECT_EQ(seen.err, "");
     EXPECT_EQ(seen.peer_gone_text, 1);
 }
 
-// A peer that deals and then says nothing is let go after 15 seconds.
-TEST_F(NetMatch, SilentPeerIsTakenAsGoneAfterFifteenSeconds)
+// A peer that deals and then says nothing is let go once the phase limit (15 s in the game, shortened
+// here) has passed.
+TEST_F(NetMatch, SilentPeerIsTakenAsGoneAfterThePhaseLimit)
 {
     JoinPeer([](NetPeer& p) {
         if (p.Deal(NETPEER_OPENING)) {
             p.ReadUntilState(-99); // reads ours, answers nothing, until our side closes
         }
     });
+    EXPECT_EQ(net_phase_limit_ms, 15000);
+    net_phase_limit_ms = 2000;
     harness_frame_limit = 100000;
     const Uint32 start = SDL_GetTicks();
     MatchSeen seen = Play();
     const Uint32 waited = SDL_GetTicks() - start;
-    EXPECT_NE(seen.err.find("peer silent for 15 s"), std::string::npos) << seen.err;
-    EXPECT_GE(waited, 15000u);
-    EXPECT_LT(waited, 25000u);
+    net_phase_limit_ms = NET_PHASE_LIMIT_MS;
+    EXPECT_NE(seen.err.find("peer silent for 2 s during the battle"), std::string::npos) << seen.err;
+    EXPECT_GE(waited, 2000u);
+    EXPECT_LT(waited, 12000u);
     EXPECT_EQ(seen.peer_gone_text, 1);
 }
 
@@ -843,3 +850,224 @@ TEST_F(NetMatch, CellsAndPacketsArrivingInPiecesArePutTogether)
 }
 
 } // namespace
+
+// ---- peers that are slow, endless or contradictory ------------------------------------------------
+
+namespace guard {
+
+// Sends bytes one at a time, ms_per_byte apart, until done or the link is gone.
+bool Dribble(NetPeer& p, const void* data, int length, int ms_per_byte)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (int i = 0; i < length; i++) {
+        if (!p.SendBytes(bytes + i, 1)) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms_per_byte));
+    }
+    return true;
+}
+
+bool DribbleOpening(NetPeer& p, int ms_per_byte)
+{
+    int32_t cells[NETPEER_OPENING_CELLS];
+    for (int i = 0; i < NETPEER_OPENING_CELLS; i++) {
+        cells[i] = NETPEER_OPENING[i];
+    }
+    return Dribble(p, cells, sizeof cells, ms_per_byte);
+}
+
+// What the main loop did while the peer held it: the longest time between two reads of the pad (every
+// frame, and every slice of a wait, reads it), and the wall time from the first START to the end.
+struct LoopWatch {
+    Uint32 start = SDL_GetTicks();
+    Uint32 last_read = SDL_GetTicks();
+    Uint32 longest_gap = 0;
+    Uint32 first_start = 0;
+
+    void Read()
+    {
+        const Uint32 now = SDL_GetTicks();
+        longest_gap = std::max(longest_gap, now - last_read);
+        last_read = now;
+    }
+    Uint32 Since() const { return SDL_GetTicks() - start; }
+};
+
+constexpr Uint32 LONGEST_GAP_MS = 500; // a frame, or a slice of a wait, on a loaded machine
+constexpr int SHORT_LIMIT_MS = 1500;   // the phase limit while these tests run
+constexpr int LOSS_FRAME = 10;
+
+struct Hung {
+    const char* name;
+    NetPeerScript script;
+    const char* message;
+    int we_lose = 0; // player 1 loses at LOSS_FRAME and then keeps pressing START, which is refused
+};
+
+void PrintTo(const Hung& hung, std::ostream* os)
+{
+    *os << hung.name;
+}
+
+const Hung HUNG_PEERS[] = {
+    {"is silent for the opening", [](NetPeer& p) { p.ReadUntilState(-99); },
+     "peer silent for 1.5 s during the opening"},
+    {"dribbles the opening a byte at a time",
+     [](NetPeer& p) {
+         DribbleOpening(p, 100);
+         p.ReadUntilState(-99);
+     },
+     "during the opening"},
+    {"dribbles a packet a byte at a time",
+     [](NetPeer& p) {
+         if (p.Deal(NETPEER_OPENING)) {
+             NetgamePacket quiet = netpeer_QuietPacket();
+             Dribble(p, quiet.bytes, NET_PACKET_SIZE, 100);
+             p.ReadUntilState(-99);
+         }
+     },
+     "peer too slow"},
+    {"plays on for ever after our loss",
+     [](NetPeer& p) {
+         NetgamePacket ours;
+         if (p.Deal(NETPEER_OPENING)) {
+             // Answers until our last packet, then keeps sending "playing" packets without reading.
+             while (p.ReadPacket(&ours) && p.SendPacket(netpeer_QuietPacket()) &&
+                    Byte(ours, PACKET_STATE) == NET_STATE_PLAYING) {
+             }
+             while (p.SendPacket(netpeer_QuietPacket())) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+             }
+         }
+     },
+     "peer did not end the battle within 1.5 s of this side", 1},
+    {"falls silent after our loss",
+     [](NetPeer& p) {
+         NetgamePacket ours;
+         if (p.Deal(NETPEER_OPENING)) {
+             while (p.ReadPacket(&ours) && Byte(ours, PACKET_LOST) == 0 && p.SendPacket(netpeer_QuietPacket())) {
+             }
+             p.ReadUntilState(-99);
+         }
+     },
+     "during the end of the battle", 1},
+    {"says its battle is over without a loss",
+     [](NetPeer& p) {
+         if (p.Deal(NETPEER_OPENING) && p.Exchange(netpeer_QuietPacket()) &&
+             p.Exchange(StatePacket(NET_STATE_OVER, 0))) {
+             p.ReadUntilState(-99);
+         }
+     },
+     "received the battle over without a loss"},
+    {"takes its loss back",
+     [](NetPeer& p) {
+         if (p.Deal(NETPEER_OPENING) && p.Exchange(StatePacket(NET_STATE_PLAYING, 1)) &&
+             p.Exchange(StatePacket(NET_STATE_PLAYING, 0))) {
+             p.ReadUntilState(-99);
+         }
+     },
+     "received a loss taken back"},
+};
+
+class HungPeer : public NetMatch, public testing::WithParamInterface<Hung> {
+  protected:
+    void SetUp() override
+    {
+        NetMatch::SetUp();
+        net_phase_limit_ms = SHORT_LIMIT_MS;
+    }
+    void TearDown() override
+    {
+        net_phase_limit_ms = NET_PHASE_LIMIT_MS;
+        NetMatch::TearDown();
+    }
+};
+
+// Whatever the peer does, the window keeps drawing, the phase's deadline ends the wait with a message
+// naming what went wrong, nothing is counted as a win, and the menu comes back.
+TEST_P(HungPeer, TheDeadlineEndsTheMatchWhileTheWindowKeepsDrawing)
+{
+    const Hung& h = GetParam();
+    JoinPeer(h.script);
+    LoopWatch watch;
+    harness_frame_limit = 100000;
+    MatchSeen seen = Play([&](int frame, Uint8* buttons) {
+        watch.Read();
+        if (h.we_lose && frame == LOSS_FRAME) {
+            p1->lost = 1;
+        }
+        if (h.we_lose && frame > LOSS_FRAME && frame % 4 < 2) {
+            buttons[PAD_START] = 1; // refused while our loss is shown
+        }
+    });
+    EXPECT_NE(seen.err.find(h.message), std::string::npos) << seen.err;
+    EXPECT_EQ(seen.peer_gone_text, 1);
+    EXPECT_EQ(seen.win_text, 0);
+    EXPECT_EQ(p1->battles_won + p2->battles_won, 0);
+    EXPECT_EQ(network_ok, 0);
+    EXPECT_EQ(netgame_ReceiverDone(), 1);
+    EXPECT_LT(watch.longest_gap, LONGEST_GAP_MS);
+    EXPECT_LT(watch.Since(), static_cast<Uint32>(SHORT_LIMIT_MS + 6000 + 5000)) << "deadline, end screen, slack";
+}
+
+INSTANTIATE_TEST_SUITE_P(NetMatch, HungPeer, testing::ValuesIn(HUNG_PEERS),
+                         [](const testing::TestParamInfo<Hung>& param) {
+                             std::string name;
+                             for (const char* c = param.param.name; *c != '\0'; c++) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
+
+// START while a peer holds the opening or a packet: the match is given up at once, YOU CHOOSE TO
+// DISCONNECT! shows, and START again brings the menu back, long before any deadline.
+TEST_F(NetMatch, StartGivesUpAHeldOpeningOrPacketAtOnce)
+{
+    const NetPeerScript holds[] = {
+        [](NetPeer& p) {
+            DribbleOpening(p, 300);
+            p.ReadUntilState(-99);
+        },
+        [](NetPeer& p) {
+            if (p.Deal(NETPEER_OPENING)) {
+                NetgamePacket quiet = netpeer_QuietPacket();
+                Dribble(p, quiet.bytes, NET_PACKET_SIZE, 300);
+                p.ReadUntilState(-99);
+            }
+        },
+    };
+    for (const NetPeerScript& hold : holds) {
+        SCOPED_TRACE(&hold == &holds[0] ? "opening" : "packet");
+        harness_Start();
+        NetPeer peer_here;
+        peer_here.Listen();
+        peer_here.StartAccepting(hold);
+        ASSERT_EQ(SDLNet_ResolveHost("127.0.0.1", NET_PORT), 0);
+        ASSERT_EQ(SDLNet_TCP_Open(&net_peer_socket), 0);
+        is_host = 0;
+        LoopWatch watch;
+        Uint32 pressed_at = 0;
+        harness_frame_limit = 100000;
+        MatchSeen seen = Play([&](int, Uint8* buttons) {
+            watch.Read();
+            const Uint32 t = watch.Since();
+            // START held, released, held again: the second press leaves the end screen.
+            if (t > 600 && pressed_at == 0) {
+                pressed_at = t;
+            }
+            if (pressed_at != 0 && (t - pressed_at < 100 || t - pressed_at > 300)) {
+                buttons[PAD_START] = 1;
+            }
+        });
+        // Our side has closed the link: the peer's next byte fails and its script ends.
+        peer_here.Join();
+        EXPECT_EQ(seen.left_text, 1);
+        EXPECT_EQ(seen.peer_gone_text, 0);
+        EXPECT_LT(watch.Since() - pressed_at, 3000u) << "START took effect within a second, with slack";
+        EXPECT_LT(watch.longest_gap, LONGEST_GAP_MS);
+        EXPECT_EQ(netgame_ReceiverDone(), 1);
+    }
+}
+
+} // namespace guard

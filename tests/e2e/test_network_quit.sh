@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# SIGTERM while a network match holds the game: waiting for a client on the host page, waiting for an
+# opening a peer never deals, and in the middle of a battle with a peer that answers every packet. Each
+# time the game exits with status 0 within a moment, its receiver thread ended first: nothing is printed
+# after "MyAtExit: entered". The peer is a small script on 127.0.0.1, port 9714.
+set -u
+. "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+e2e_start_xvfb
+
+peer_pid=""
+stop_peer()
+{
+    if [ -n "$peer_pid" ]; then
+        kill "$peer_pid" 2>/dev/null
+        wait "$peer_pid" 2>/dev/null
+        peer_pid=""
+    fi
+}
+trap 'stop_peer; e2e_cleanup' EXIT
+
+# start_peer MODE: "silent" accepts and never deals; "battle" deals the opening, then answers each of
+# our packets with a quiet one (launcher loaded, pointing up, nothing landed, playing).
+start_peer()
+{
+    /usr/bin/python3 - "$1" >"$E2E_TMP/peer.log" 2>&1 <<'PEER' &
+import socket, struct, sys, time
+mode = sys.argv[1]
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", 9714))
+server.listen(1)
+print("listening", flush=True)
+link, _ = server.accept()
+if mode == "silent":
+    time.sleep(120)
+    sys.exit(0)
+opening = [0, 1, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7, 0, 4, 5, 6, 7, 0, 1, 2, 3, 6, 7, 0, 1, 2, 3, 4]
+link.sendall(struct.pack("<30i", *opening))
+quiet = struct.pack("<hhbbbbbbbbh8bbb", 152, 392, 1, 2, 0, -1, -1, -1, 0, 0, 90, *([-1] * 8), 0, 0)
+packets = 0
+while True:
+    data = b""
+    while len(data) < 24:
+        more = link.recv(24 - len(data))
+        if not more:
+            sys.exit(0)
+        data += more
+    link.sendall(quiet)
+    packets += 1
+    if packets == 30:
+        print("exchanging", flush=True)
+PEER
+    peer_pid=$!
+    local tries=0
+    until grep -q listening "$E2E_TMP/peer.log" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -le 100 ] || e2e_fail "the scripted peer did not start: $(cat "$E2E_TMP/peer.log")"
+        sleep 0.1
+    done
+}
+
+# to_network_page BUTTON_X: MULTIPLAYER and LAN/NET BATTLE, then HOST SERVER (207) or JOIN SERVER (112).
+to_network_page()
+{
+    for page in multiplayer network; do
+        e2e_pointer_to 207 120
+        e2e_press space
+        sleep 0.5
+    done
+    e2e_pointer_to "$1" 120
+    e2e_press space
+    sleep 0.5
+}
+
+join_local_peer()
+{
+    to_network_page 112
+    for key in 1 2 7 period 0 period 0 period 1; do
+        e2e_press "$key"
+        sleep 0.1
+    done
+    e2e_pointer_to 160 162
+    e2e_press space
+}
+
+# terminate_within CASE: SIGTERM, then the exit, its status, its time and the last line printed.
+terminate_within()
+{
+    local start end elapsed last
+    start=$(date +%s%N)
+    kill -TERM "$E2E_GAME_PID"
+    while kill -0 "$E2E_GAME_PID" 2>/dev/null; do
+        sleep 0.01
+        end=$(date +%s%N)
+        [ $(((end - start) / 1000000)) -lt 10000 ] || e2e_fail "$1: the game did not end within 10 s of SIGTERM"
+    done
+    end=$(date +%s%N)
+    wait "$E2E_GAME_PID"
+    E2E_STATUS=$?
+    E2E_GAME_PID=""
+    elapsed=$(((end - start) / 1000000))
+    echo "$1: exit status $E2E_STATUS, $elapsed ms after SIGTERM"
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$1: exit status $E2E_STATUS"
+    # Within a second on an idle machine; the bound leaves room for a loaded one.
+    [ "$elapsed" -lt 3000 ] || e2e_fail "$1: $elapsed ms from SIGTERM to the exit"
+    last=$(tail -n 1 "$E2E_OUT")
+    [ "$last" = "MyAtExit: entered" ] || e2e_fail "$1: '$last' was printed after the exit handler"
+    if grep -q "Network error" "$E2E_OUT"; then
+        e2e_fail "$1: a network error was reported on quitting"
+    fi
+}
+
+start_game()
+{
+    : >"$E2E_OUT"
+    : >"$E2E_ERR"
+    e2e_start_game "$PWD"
+    e2e_wait_line "MainMenu: returned from display_AddFill" 60
+    sleep 0.5
+}
+
+# Waiting for a client on the host page.
+start_game
+to_network_page 207
+sleep 1
+terminate_within "waiting for a client"
+
+# Waiting for an opening that never comes.
+start_peer silent
+start_game
+join_local_peer
+e2e_wait_line "main: returned from MainMenu()" 15
+sleep 1
+terminate_within "waiting for the opening"
+stop_peer
+
+# In the middle of a battle.
+start_peer battle
+start_game
+join_local_peer
+e2e_wait_line "main: returned from MainMenu()" 15
+tries=0
+until grep -q exchanging "$E2E_TMP/peer.log"; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || e2e_fail "the battle did not start: $(cat "$E2E_TMP/peer.log")"
+    sleep 0.1
+done
+terminate_within "in a battle"
+stop_peer
+echo "PASS"
