@@ -91,8 +91,10 @@ constexpr int HOST_ADDRESS_LINE = 36;
 constexpr int LEVELS_TITLE_X = 96;                            // "CHOOSE A LEVEL", 14 medium glyphs, centred
 constexpr int LEVELS_PICTURE_X = 245, LEVELS_PICTURE_Y = 100; // CLASSIC ADVENTURE's button, lit
 constexpr int LEVELS_NUMBER_Y = 262;                          // "LEVEL 12", medium
-constexpr int LEVELS_RANGE_Y = 330;                           // "LEVELS 1 TO 12", small
-constexpr int LEVELS_HELP_Y = 366;                            // the keys, small, above the X's hint
+constexpr int LEVELS_NAME_Y = 330;                            // the level's name, small
+constexpr int LEVELS_NAME_GLYPHS_MAX = LOGICAL_WIDTH / GLYPH_WIDTHS[FONT_SMALL]; // across the screen
+static_assert(LEVELS_NAME_GLYPHS_MAX < LEVELFILE_NAME_SIZE);
+constexpr int LEVELS_HELP_Y = 366; // the keys, small, above the X's hint
 constexpr int LEVELS_TEXT_SIZE = 40;
 constexpr Uint32 LEVELS_REPEAT_DELAY_MS = 400; // a held arrow steps again after this
 constexpr Uint32 LEVELS_REPEAT_MS = 50;        // and then this often
@@ -672,27 +674,29 @@ void DrawCentred(const char* text, int colour, int size, int y)
     display_DrawText(count, colour, size, (LOGICAL_WIDTH - count * GLYPH_WIDTHS[size]) / 2, y);
 }
 
-// The chosen level, over what was there before.
+// The chosen level and its name, over what was there before.
 void DrawChosenLevel(const MenuState* state)
 {
-    SDL_Rect line = {0, static_cast<Sint16>(LEVELS_NUMBER_Y), LOGICAL_WIDTH,
-                     static_cast<Uint16>(2 * GLYPH_WIDTHS[FONT_MEDIUM])};
-    display_AddFill(bg_full_menu, &line, &line);
+    SDL_Rect lines = {0, static_cast<Sint16>(LEVELS_NUMBER_Y), LOGICAL_WIDTH,
+                      static_cast<Uint16>(LEVELS_NAME_Y + 2 * GLYPH_WIDTHS[FONT_SMALL] - LEVELS_NUMBER_Y)};
+    display_AddFill(bg_full_menu, &lines, &lines);
     char text[LEVELS_TEXT_SIZE];
     std::snprintf(text, sizeof text, "LEVEL %d", state->chosen_level);
     DrawCentred(text, FONT_ORANGE, FONT_MEDIUM, LEVELS_NUMBER_Y);
-    // Level names: once level files carry one, it is shown here, in place of the range line below,
-    // for state->chosen_level.
+    char name[LEVELFILE_NAME_SIZE];
+    if (level_ReadName(state->chosen_level, name, sizeof name) && name[0] != '\0') {
+        name[LEVELS_NAME_GLYPHS_MAX] = '\0'; // as much as the screen's width holds
+        DrawCentred(name, FONT_JAUNE, FONT_SMALL, LEVELS_NAME_Y);
+    }
 }
 
 // What the chooser adds to a page's background, title, X and product line.
 void DrawLevelPage(const MenuState* state)
 {
     QueueButton(btn_seul_on, LEVELS_PICTURE_X, LEVELS_PICTURE_Y);
-    char range[LEVELS_TEXT_SIZE];
-    std::snprintf(range, sizeof range, "LEVELS 1 TO %d", state->levels_reached);
-    DrawCentred(range, FONT_ROSE, FONT_SMALL, LEVELS_RANGE_Y);
-    DrawCentred("LEFT/RIGHT: CHOOSE   FIRE: PLAY", FONT_ORANGE, FONT_SMALL, LEVELS_HELP_Y);
+    char help[LEVELS_TEXT_SIZE];
+    std::snprintf(help, sizeof help, "LEFT/RIGHT: 1 TO %d   FIRE: PLAY", state->levels_reached);
+    DrawCentred(help, FONT_ORANGE, FONT_SMALL, LEVELS_HELP_Y);
     DrawChosenLevel(state);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -741,6 +742,18 @@ class LevelChooserTest : public MenuTest {
     {
         return QueuedText(FONT_ORANGE, FONT_MEDIUM, 262);
     }
+    // The name a level file gives itself, as the font draws it.
+    static std::string UpperName(int level)
+    {
+        char name[LEVELFILE_NAME_SIZE];
+        EXPECT_EQ(level_ReadName(level, name, sizeof name), 1);
+        std::string upper = name;
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        EXPECT_FALSE(upper.empty());
+        return upper;
+    }
     void Hold(int button, int passes)
     {
         held[button] = 1;
@@ -767,7 +780,8 @@ TEST_F(LevelChooserTest, ChoosesAmongTheLevelsReached)
     EXPECT_EQ(state.done, 0);
     Pass();
     EXPECT_EQ(Shown(), "LEVEL 40");
-    EXPECT_EQ(QueuedText(FONT_ROSE, FONT_SMALL, 330), "LEVELS 1 TO 40");
+    EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 366), "LEFT/RIGHT: 1 TO 40   FIRE: PLAY");
+    EXPECT_EQ(QueuedText(FONT_JAUNE, FONT_SMALL, 330), UpperName(40));
 
     Hold(PAD_RIGHT, 1); // already the highest
     EXPECT_EQ(state.chosen_level, 40);
@@ -776,6 +790,7 @@ TEST_F(LevelChooserTest, ChoosesAmongTheLevelsReached)
     held[PAD_LEFT] = 0;
     EXPECT_EQ(state.chosen_level, 39);
     EXPECT_EQ(Shown(), "LEVEL 39");
+    EXPECT_EQ(QueuedText(FONT_JAUNE, FONT_SMALL, 330), UpperName(39));
     Pass();
     // Held for a second: one step, a pause of 400 ms, then a step every 50 ms.
     timer_limiter_on = 1;
