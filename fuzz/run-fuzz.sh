@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer (in
 # build-fuzz/) and runs one of them from its corpus under fuzz/.
-# Usage: fuzz/run-fuzz.sh TARGET [seconds, default 300] [libFuzzer flags]   (TARGET: levelfile or packet)
+# Usage: fuzz/run-fuzz.sh TARGET [seconds, default 300] [libFuzzer flags]   (TARGET: levelfile, packet or progress)
 # New inputs and any crash files stay in build-fuzz/ (not committed); the committed corpus is only read.
 set -euo pipefail
 cd "$(dirname "$0")/.."

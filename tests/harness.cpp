@@ -61,6 +61,7 @@ void harness_Start(int32_t seed)
     player1_field.field_bottom = 2 * bg_playable_1p_court->h + 29;
     std::memset(KeyState, 0, sizeof KeyState);
     menu_page = PAGE_MAIN;
+    menu_start_level = 1;
     quit_game = 0;
     network_ok = 1;
     is_host = 0;

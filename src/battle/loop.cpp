@@ -10,6 +10,7 @@
 #include "board/field.h"
 #include "board/flight.h"
 #include "board/landing.h"
+#include "board/level.h"
 #include "board/matching.h"
 #include "board/reload.h"
 #include "cpu/cpu.h"
@@ -17,6 +18,7 @@
 #include "display/text.h"
 #include "effects/effects.h"
 #include "effects/pix.h"
+#include "frame/progress.h"
 #include "frame/sys.h"
 #include "frame/timer.h"
 #include "input/pad.h"
@@ -35,6 +37,7 @@ constexpr int KEY_RIGHT_1 = SDLK_RIGHT;
 constexpr int KEY_FIRE_2 = SDLK_KP0; // two players on one pad only
 constexpr int KEY_LEFT_2 = SDLK_s;
 constexpr int KEY_RIGHT_2 = SDLK_d;
+constexpr int KEY_PAUSE = SDLK_p; // the handheld's SELECT
 
 constexpr double MS_TO_TICKS = 1.0 / 30; // frame_scale counts 30-ms ticks
 constexpr Uint32 NET_END_SCREEN_MS = 5999;
@@ -69,6 +72,22 @@ constexpr BattleText NET_LEFT_TEXT = {"YOU CHOOSE TO DISCONNECT!", FONT_SMALL, F
 constexpr BattleText NET_PEER_GONE_TEXT = {"THE OTHER PART HAS DISCONNECTED!", FONT_SMALL, FONT_ROUGE, 50,
                                            200};
 
+// Shown over each field while a battle is paused, low enough in it that the ceiling band never
+// reaches it; the field's background and bubbles are put back under it when the battle goes on.
+constexpr BattleText PAUSE_TEXT = {"PAUSE", FONT_MEDIUM, FONT_ORANGE, 0, 296};
+constexpr int PAUSE_TEXT_CELLS = 5;
+
+// After a lost solo game: the screen, then the menu's one-player page. START skips it.
+constexpr Uint32 GAME_OVER_MS = 4000;
+constexpr BattleText GAME_OVER_TEXT = {"GAME OVER", FONT_LARGE, FONT_ROUGE, 0, 130};
+constexpr int GAME_OVER_LEVEL_Y = 280;
+
+// After the last level is cleared, before level 1 comes again. START skips it.
+constexpr Uint32 ENDING_MS = 8000;
+constexpr BattleText ENDING_TITLE_TEXT = {"CONGRATULATIONS!", FONT_MEDIUM, FONT_JAUNE, 0, 50};
+constexpr int ENDING_COUNT_Y = 300;
+constexpr int HELD_SCREEN_TEXT_SIZE = 48; // room for "YOU CLEARED ALL 9999 LEVELS!" and its end
+
 // State of the match being played; PlayMatch sets it up, the steps of a frame share it.
 static int leave_match;
 static int left_by_player;
@@ -80,6 +99,10 @@ static int fps;
 static int player1_depth;
 static int player2_depth;
 static const Uint8* keys;
+static int pause_released; // the pause key seen up since the last press
+static int last_level;     // the highest-numbered level file, counted when a solo match starts
+enum { SCREEN_NONE, SCREEN_GAME_OVER, SCREEN_ENDING };
+static int screen_after_battle; // what a solo battle's end shows once its last frame is done
 
 static int KeyDown(int key)
 {
@@ -96,6 +119,13 @@ static void QueueText(const BattleText& text, int field_left)
 {
     int count = display_SetText(text.text);
     display_DrawText(count, text.colour, text.size, field_left + text.x_offset, text.y);
+}
+
+// A text centred on the screen, whatever field it stands over.
+static void QueueCentredText(const char* text, int size, int colour, int y)
+{
+    int count = display_SetText(text);
+    display_DrawText(count, colour, size, (LOGICAL_WIDTH - count * GLYPH_WIDTHS[size]) / 2, y);
 }
 
 static int EffectsDone(const PlayerField* field)
@@ -267,6 +297,79 @@ static void PlayCpuSides()
         if (battle_decided == 0) {
             cpu_Step(&player2_field);
         }
+    }
+}
+
+// ---- pause --------------------------------------------------------------------------------------
+
+// 1 on the frame the pause key goes down; a key held since the match started does nothing until it
+// has been let go.
+static int PausePressed()
+{
+    if (!KeyDown(KEY_PAUSE)) {
+        pause_released = 1;
+        return 0;
+    }
+    if (pause_released == 1) {
+        pause_released = 0;
+        return 1;
+    }
+    return 0;
+}
+
+static int PauseTextX(const PlayerField* field)
+{
+    return field->field_left + (field_width - PAUSE_TEXT_CELLS * GLYPH_WIDTHS[PAUSE_TEXT.size]) / 2;
+}
+
+// The screen under the text comes back: the field's background and the bubbles resting there.
+static void ErasePauseText(PlayerField* field)
+{
+    const int x = PauseTextX(field);
+    const int width = PAUSE_TEXT_CELLS * GLYPH_WIDTHS[PAUSE_TEXT.size];
+    const int height = 2 * GLYPH_WIDTHS[PAUSE_TEXT.size];
+    landing_QueueBackgroundPatch(field, x, PAUSE_TEXT.y, width, height);
+    RepaintCellsUnder(field, x - field->field_left, PAUSE_TEXT.y - field->field_top, width, height);
+    // A ceiling come down that far had its band under the text.
+    if (field->ceiling_drops > 0 && field->field_top > PAUSE_TEXT.y) {
+        reload_QueueCeilingBand(field);
+    }
+}
+
+// The battle stands still: the game's clock stops, so that no rule (the automatic fire, the CPU's
+// thinking, the ceiling, the end delays, the mascots) sees the pause go by. The window keeps being drawn
+// and a quit request is honoured. The pause key again goes on, START leaves the match.
+static void PauseBattle()
+{
+    PlayerField* p1 = &player1_field;
+    PlayerField* p2 = &player2_field;
+    timer_Pause();
+    int paused = 1;
+    while (paused == 1 && leave_match == 0) {
+        ResetFrameQueues(0);
+        ReadKeys();
+        if (PausePressed()) {
+            paused = 0;
+        } else if (KeyDown(KEY_LEAVE) && p1->lost != 1) {
+            leave_match = 1;
+            left_by_player = 1;
+        }
+        QueueText(PAUSE_TEXT, PauseTextX(p1));
+        if (game_mode != MODE_SOLO) {
+            QueueText(PAUSE_TEXT, PauseTextX(p2));
+        }
+        ComposeScreen();
+        EndFrame();
+    }
+    timer_Resume();
+    ResetFrameQueues(0);
+    ErasePauseText(p1);
+    if (game_mode != MODE_SOLO) {
+        ErasePauseText(p2);
+    }
+    // The keys as they are now, not as they were when the pause began.
+    if (leave_match == 0) {
+        ReadKeys();
     }
 }
 
@@ -562,6 +665,64 @@ static void EndNetworkBattle()
 
 // ---- end of a battle ----------------------------------------------------------------------------
 
+// A screen of its own after a battle: the field stays, its mascot keeps moving, and the texts the
+// caller queues every frame stand over it, for `duration` or until START is pressed (once seen up).
+static void HoldScreen(Uint32 duration, void (*queue_texts)())
+{
+    PlayerField* p1 = &player1_field;
+    const Uint32 start = timer_GetTicks();
+    int start_released = 0;
+    while (timer_GetTicks() - start <= duration) {
+        MeasureFrameTime();
+        ResetFrameQueues(0);
+        ReadKeys();
+        if (!KeyDown(KEY_LEAVE)) {
+            start_released = 1;
+        } else if (start_released == 1) {
+            break;
+        }
+        effects_UpdateFalls(p1);
+        effects_UpdatePops(p1);
+        pix_AnimatePix(p1);
+        DrawPlayerField(p1);
+        queue_texts();
+        ComposeScreen();
+        EndFrame();
+    }
+}
+
+static void QueueGameOverTexts()
+{
+    QueueCentredText(GAME_OVER_TEXT.text, GAME_OVER_TEXT.size, GAME_OVER_TEXT.colour, GAME_OVER_TEXT.y);
+    char reached[HELD_SCREEN_TEXT_SIZE];
+    std::snprintf(reached, sizeof reached, "LEVEL %d", level_number);
+    QueueCentredText(reached, FONT_MEDIUM, FONT_ORANGE, GAME_OVER_LEVEL_Y);
+}
+
+static void QueueEndingTexts()
+{
+    QueueCentredText(ENDING_TITLE_TEXT.text, ENDING_TITLE_TEXT.size, ENDING_TITLE_TEXT.colour,
+                     ENDING_TITLE_TEXT.y);
+    char cleared[HELD_SCREEN_TEXT_SIZE];
+    std::snprintf(cleared, sizeof cleared, "YOU CLEARED ALL %d LEVELS!", level_number);
+    QueueCentredText(cleared, FONT_SMALL, FONT_ORANGE, ENDING_COUNT_Y);
+}
+
+// The last level is cleared: the mascot celebrates the whole adventure before level 1 comes again.
+static void ShowEnding()
+{
+    player1_field.danger_level = DANGER_WON;
+    HoldScreen(ENDING_MS, QueueEndingTexts);
+}
+
+// The run is over: the level reached is shown, then the menu comes back where a press of fire starts
+// nothing.
+static void ShowGameOver()
+{
+    HoldScreen(GAME_OVER_MS, QueueGameOverTexts);
+    menu_ReturnAfterGameOver();
+}
+
 static void EndSolo()
 {
     PlayerField* p1 = &player1_field;
@@ -576,6 +737,9 @@ static void EndSolo()
         QueueText(CLEAR_TEXT, p1->field_left + shift);
         if (EffectsDone(p1) && timer_GetTicks() - decided_ticks > SOLO_END_DELAY_MS) {
             battle_over = 1;
+            if (level_number >= last_level) {
+                screen_after_battle = SCREEN_ENDING;
+            }
         }
     }
     if (p1->lost == 1) {
@@ -585,6 +749,7 @@ static void EndSolo()
         }
         p1->danger_level = DANGER_LOST;
         if (EffectsDone(p1) && timer_GetTicks() - decided_ticks > SOLO_END_DELAY_MS) {
+            screen_after_battle = SCREEN_GAME_OVER;
             leave_match = 1;
         }
     }
@@ -668,6 +833,12 @@ static void RunFrame()
         }
     }
 
+    // Pause, in every battle but a network one, where the peer plays on. The first frame still shows
+    // what InitOneBattle queued, so the pause waits for the next.
+    if (PausePressed() && game_mode != MODE_NETWORK && battle_started == 1 && leave_match == 0) {
+        PauseBattle();
+    }
+
     // Human control.
     if (game_mode == MODE_TWO_PLAYERS) {
         ControlTwoPlayers();
@@ -745,10 +916,17 @@ void PlayMatch()
 {
     leave_match = 0;
     fps_frames = 0;
+    pause_released = 0;
+    if (game_mode == MODE_SOLO) {
+        last_level = level_CountLevels();
+    }
     // A broken link ended the last network match, not this one.
     netgame_MatchStarts();
     while (leave_match == 0 && network_ok == 1) {
         InitOneBattle();
+        if (game_mode == MODE_SOLO) {
+            progress_NoteLevel(level_number);
+        }
         left_by_player = 0;
         if (game_mode == MODE_NETWORK && opening_left_by_player == 1) {
             left_by_player = 1;
@@ -760,8 +938,14 @@ void PlayMatch()
         fps_window_start = last_ticks;
         fps_frames = 0;
         battle_decided = 0;
+        screen_after_battle = SCREEN_NONE;
         while (battle_over == 0 && leave_match == 0 && network_ok == 1) {
             RunFrame();
+        }
+        if (screen_after_battle == SCREEN_GAME_OVER) {
+            ShowGameOver();
+        } else if (screen_after_battle == SCREEN_ENDING) {
+            ShowEnding();
         }
         if (game_mode == MODE_NETWORK) {
             EndNetworkBattle();

@@ -221,9 +221,7 @@ void DrawFieldNormal(PlayerField* field)
     // 4: the ceiling band, which effects may have crossed, and which a cleared level shows to the end.
     if ((field->ceiling_drops > 0 && field->pop_effect_count > 0) ||
         (field->cleared != 0 && game_mode == MODE_SOLO && field->ceiling_drops > 0)) {
-        SetPosition(&battle_offset_record.dst, field->field_left,
-                    ROW_HEIGHT * field->ceiling_drops - 2 * offset_court->h + FIELD_TOP_START);
-        display_AddFill(battle_offset_record.surface, &battle_offset_record.src, &battle_offset_record.dst);
+        reload_QueueCeilingBand(field);
     }
 
     // 5: the pointer, from where the turn step began to where the launcher points now.

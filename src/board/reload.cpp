@@ -18,6 +18,10 @@
 constexpr int OLD_CEILING_PATCH_Y = 30;
 
 // Size of a picture in screen pixels; a picture that is not loaded (headless tools) has none.
+// The play-area background's frame is two screen pixels high at its top: the inside of the field starts
+// on the screen row below (logical 38 and 39).
+constexpr int FIELD_FRAME_INSIDE_Y = FIELD_BACKGROUND_Y + 3;
+
 static int PictureWidth(const SDL_Surface* picture)
 {
     return picture != nullptr ? picture->w : 0;
@@ -152,11 +156,24 @@ static void DropCeiling(PlayerField* field)
     field->field_top += ROW_HEIGHT;
     sound_Play(SOUND_ROW, 0, field_MiddleX(field));
 
-    // The bar's bottom edge sits on the new field_top (measured with the short bar for both fields).
+    reload_QueueCeilingBand(field);
+}
+
+void reload_QueueCeilingBand(const PlayerField* field)
+{
+    // The bar's bottom edge sits on field_top (measured with the short bar for both fields).
     battle_offset_record.dst.x = static_cast<Sint16>(field->field_left);
     battle_offset_record.dst.y = static_cast<Sint16>(field->ceiling_drops * ROW_HEIGHT -
                                                      2 * PictureHeight(offset_court) + FIELD_TOP_START);
-    display_AddFill(battle_offset_record.surface, &battle_offset_record.src, &battle_offset_record.dst);
+    FillRecord band = battle_offset_record;
+    const int cut = FIELD_FRAME_INSIDE_Y - band.dst.y;
+    if (cut > 0 && cut < band.src.h) {
+        band.src.y = static_cast<Sint16>(band.src.y + cut);
+        band.src.h = static_cast<Uint16>(band.src.h - cut);
+        band.dst.y = static_cast<Sint16>(FIELD_FRAME_INSIDE_Y);
+        band.dst.h = static_cast<Uint16>(band.dst.h - cut);
+    }
+    display_AddFill(band.surface, &band.src, &band.dst);
 }
 
 void reload_ShiftRowsDown(PlayerField* field)

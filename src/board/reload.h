@@ -34,5 +34,9 @@ int reload_DangerBand(int depth);
 // bubble of rows 0 … 12, moves every row down by one (row 12 into row 13) and flips row_parity so that
 // the moved rows keep their offsets. Row 0 is left empty for the caller to fill.
 void reload_ShiftRowsDown(PlayerField* field);
+// The ceiling band of a solo field once the ceiling has dropped: battle_offset_record at the place the
+// drops give it (its bottom edge on field_top), queued with what would stand above the inside of the
+// field's frame cut off, so that the frame's top border stays whole.
+void reload_QueueCeilingBand(const PlayerField* field);
 // Queues the sprite of every bubble of the field (rows 0 … 13), as after a row push.
 void reload_DrawAllCells(const PlayerField* field);

@@ -16,6 +16,7 @@
 #include "display/display.h"
 #include "effects/pix.h"
 #include "frame/platform.h"
+#include "frame/progress.h"
 #include "frame/sys.h"
 #include "frame/utils.h"
 #include "menu/menu.h"
@@ -109,6 +110,9 @@ void frame_StartUp(int argc, char** argv)
 
     pix_InitAnimPix();
 
+    // What earlier sessions kept: the level chooser and the join page offer it.
+    progress_Load();
+
     std::printf("main: calling SDL_CreateMutex\n");
     if (mailbox_Init() != 0) {
         frame_Fatal("Unable to create mutex ! Reason: %s\n", SDL_GetError());
@@ -159,12 +163,13 @@ static void LayOutDuel()
     battle_offset_dst_rect = offset_court_dst_rect;
 }
 
-// The solo field's geometry comes from each level file.
+// The solo field's geometry comes from each level file. The first battle loads the level the menu
+// chose (level 1 unless the level chooser picked another).
 static void LayOutSolo()
 {
     player1_field.pop_effect_count = 0;
     player1_field.fall_effect_count = 0;
-    level_number = 0;
+    level_number = menu_start_level - 1;
     player1_field.row_parity = 0;
     player1_field.penalty_left = 0;
 }

@@ -4,13 +4,21 @@
 
 #include <SDL.h>
 
-Uint32 timer_GetTicks();     // SDL_GetTicks, or the controlled clock when one is installed
+// SDL_GetTicks, or the controlled clock when one is installed, less the time spent paused: while the
+// game is paused this clock stands still, so that no rule sees the pause go by.
+Uint32 timer_GetTicks();
 void timer_Delay(Uint32 ms); // SDL_Delay, or an advance of the controlled clock
 
 // Whether tick count now is later than deadline. Tick counts wrap around after 49.7 days, so they are
 // compared by their unsigned difference, never by < or >: a deadline set just before the wrap is still
 // in the future just after it.
 bool timer_IsPast(Uint32 now, Uint32 deadline);
+
+// Pause of a battle: called by the battle loop when the player pauses and when the game goes on.
+// Pausing twice, or going on unpaused, changes nothing.
+void timer_Pause();
+void timer_Resume();
+int timer_Paused();
 
 // Frame limiter: 60 frames a second at most. Where the screen update waits for the display's refresh
 // the frames are paced already and the limiter finds nothing left to wait; where it does not (no

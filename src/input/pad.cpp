@@ -21,6 +21,8 @@ constexpr int POINTER_MAX_Y = 479;
 constexpr int POINTER_HOLD_LIMIT =
     1000000; // hold counters stop here: a key held for days cannot overflow them
 
+static Uint8 select_seen; // SELECT as last written into the key state
+
 static Uint8 AnyOf(const Uint8 buttons[PAD_BUTTON_COUNT], int first, int second, int third)
 {
     return (buttons[first] | buttons[second] | buttons[third]) != 0 ? 1 : 0;
@@ -50,6 +52,10 @@ Uint8* GP2X_GetKeyState(int* key_count)
     KeyState[SDLK_DOWN] = AnyOf(buttons, PAD_DOWN, PAD_DOWN_LEFT, PAD_DOWN_RIGHT);
     KeyState[SDLK_UP] = AnyOf(buttons, PAD_UP, PAD_UP_LEFT, PAD_UP_RIGHT);
     KeyState[SDLK_ESCAPE] = buttons[PAD_START];
+    if (buttons[PAD_SELECT] != select_seen) {
+        KeyState[SDLK_p] = buttons[PAD_SELECT];
+        select_seen = buttons[PAD_SELECT];
+    }
     if (game_mode == MODE_TWO_PLAYERS) {
         // Two players share the pad: L fires for player 1; R fires, A and B turn for player 2.
         KeyState[SDLK_SPACE] = buttons[PAD_L];
@@ -65,6 +71,7 @@ Uint8* GP2X_GetKeyState(int* key_count)
         padread_ReadTypingKeys(KeyState);
     }
     padread_ReadPassedKeys(KeyState);
+    padread_ReadEnterKeys(KeyState);
     padread_ReadControllerKeys(KeyState);
 
     if (key_count != nullptr) {
@@ -93,7 +100,6 @@ static int Clamp(int value, int low, int high)
     return value < low ? low : (value > high ? high : value);
 }
 
-// Called by the menu, several times per pass; returns 1 while fire is down.
 int UpdateMenuCursor(int* x, int* y)
 {
     const Uint8* keys = GP2X_GetKeyState(nullptr);
@@ -125,9 +131,17 @@ int UpdateMenuCursor(int* x, int* y)
     if (y != nullptr) {
         *y = pointer_y;
     }
-    int fire = keys[SDLK_SPACE];
+    int fire = keys[SDLK_SPACE] | keys[SDLK_RETURN] | keys[SDLK_KP_ENTER];
     if (pad_script == nullptr && padread_MouseFire()) {
         fire = 1;
     }
     return fire;
+}
+
+void pad_PlacePointer(int x, int y)
+{
+    pointer_x = Clamp(x, 0, POINTER_MAX_X);
+    pointer_y = Clamp(y, 0, POINTER_MAX_Y);
+    pointer_hold_x = 0;
+    pointer_hold_y = 0;
 }

@@ -16,6 +16,7 @@ enum {
     PAD_RIGHT = 6,
     PAD_UP_RIGHT = 7,
     PAD_START = 8,
+    PAD_SELECT = 9,
     PAD_L = 10,
     PAD_R = 11,
     PAD_A = 12,
@@ -30,13 +31,21 @@ extern int pointer_x, pointer_y;
 extern int pointer_hold_x, pointer_hold_y; // hold counters of the two axes
 extern int pointer_sent_x, pointer_sent_y; // last position given to the mouse cursor, −1 at start
 
+// SELECT is the pause key, SDLK_p; it is written into the key state when it goes down or up, so that
+// another device standing for it may write the same entry.
 // 1 while the main menu runs: a controller's B then goes back a page, as START does.
 extern int pad_menu_open;
 // Called by MainMenu on its way in (1) and out (0).
 void pad_SetMenuOpen(int open);
 
 Uint8* GP2X_GetKeyState(int* key_count);
+// Called by the menu, several times per pass; returns 1 while fire is down: the fire button, the left
+// mouse button, or Enter (main or keypad, without Alt, which switches the window instead).
 int UpdateMenuCursor(int* x, int* y);
+
+// Puts the menu pointer at a logical point; the mouse cursor follows at the menu's next pass. Called
+// when a page is entered with the pointer somewhere it must not stay.
+void pad_PlacePointer(int x, int y);
 
 // Test seam: when set, the pad's buttons are taken from this function instead of the joystick,
 // keyboard and mouse. It is called once per GP2X_GetKeyState with all buttons released.

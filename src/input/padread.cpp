@@ -13,9 +13,9 @@ struct KeyButton {
 
 // Every pad button has a key; Space, the fire key of most players, is added by mode below.
 static const KeyButton KEY_BUTTONS[] = {
-    {SDLK_UP, PAD_UP},       {SDLK_LEFT, PAD_LEFT},    {SDLK_DOWN, PAD_DOWN},
-    {SDLK_RIGHT, PAD_RIGHT}, {SDLK_ESCAPE, PAD_START}, {SDLK_l, PAD_L},
-    {SDLK_r, PAD_R},         {SDLK_a, PAD_A},          {SDLK_b, PAD_B},
+    {SDLK_UP, PAD_UP},        {SDLK_LEFT, PAD_LEFT}, {SDLK_DOWN, PAD_DOWN}, {SDLK_RIGHT, PAD_RIGHT},
+    {SDLK_ESCAPE, PAD_START}, {SDLK_l, PAD_L},       {SDLK_r, PAD_R},       {SDLK_a, PAD_A},
+    {SDLK_b, PAD_B},          {SDLK_p, PAD_SELECT},
 };
 
 // The menu reads the mouse button's state three times a pass, so a click shorter than a frame could
@@ -389,6 +389,18 @@ void padread_ReadPassedKeys(Uint8* key_state)
             key_state[PASSED_KEYS[i]] = down;
             passed_keys_seen[i] = down;
         }
+    }
+}
+
+// Enter as the menu's fire: with Alt it switches the window instead, and then counts as up.
+static const SDLKey ENTER_KEYS[] = {SDLK_RETURN, SDLK_KP_ENTER};
+
+void padread_ReadEnterKeys(Uint8* key_state)
+{
+    const Uint8* keys = SDL_GetKeyState(nullptr);
+    const int alt = (SDL_GetModState() & KMOD_ALT) != 0;
+    for (const SDLKey key : ENTER_KEYS) {
+        key_state[key] = (keys != nullptr && keys[key] != 0 && !alt) ? 1 : 0;
     }
 }
 

@@ -6,8 +6,9 @@
 #include "input/pad.h"
 
 // Sets each pad button that joystick 0 (when present) or its keyboard key holds down: arrows are the
-// stick's directions, Escape is START, L R A B are the shoulder and face buttons, and Space is player
-// 1's fire (L in the two-players-on-one-pad mode, B otherwise). The caller clears the array first.
+// stick's directions, Escape is START, P is SELECT (the pause key), L R A B are the shoulder and face
+// buttons, and Space is player 1's fire (L in the two-players-on-one-pad mode, B otherwise). The caller
+// clears the array first.
 // Alt+Enter and F11 ask for a switch between full screen and window, which sys_ServiceRequests makes.
 //
 // A game controller (PAD_LAYOUT_CONTROLLER) stands in for the pad by what its buttons mean: the d-pad
@@ -40,6 +41,10 @@ void padread_ReadTypingKeys(Uint8* key_state);
 // Copies the keys the game reads in every mode (M, the sound switch) into the key state, an entry
 // when its key goes down or up.
 void padread_ReadPassedKeys(Uint8* key_state);
+
+// Copies Enter and keypad Enter into the key state, where the menu reads them as fire; while Alt is
+// held (Alt+Enter switches the window) they count as up. On the handheld no such key is ever down.
+void padread_ReadEnterKeys(Uint8* key_state);
 
 // Moves the visible mouse cursor to a real-screen pixel, wherever the window shows it and at whatever
 // scale.

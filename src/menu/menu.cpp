@@ -6,19 +6,23 @@
 
 #include "battle/match.h"
 #include "board/field.h"
+#include "board/level.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
 #include "frame/frame.h"
+#include "frame/progress.h"
 #include "frame/sys.h"
 #include "frame/timer.h"
 #include "frame/utils.h"
 #include "input/pad.h"
+#include "net/localaddr.h"
 #include "net/netgame.h"
 #include "net/transport.h"
 #include "sound/sound.h"
 
 int menu_page = PAGE_MAIN;
+int menu_start_level = 1;
 
 namespace {
 
@@ -79,6 +83,25 @@ constexpr int DIGIT_GLYPH_SOURCE_X = 416; // digit d of a small strip starts at 
 constexpr int FULL_STOP_GLYPH_SOURCE_X = 656;
 constexpr int ADDRESS_FONT_SHEET = FONT_SMALL * FONT_COLOUR_COUNT + FONT_ROUGE;
 
+// Host page: this machine's addresses under the waiting text, one a line, centred.
+constexpr int HOST_ADDRESSES_LABEL_Y = 270;
+constexpr int HOST_ADDRESSES_Y = 310;
+constexpr int HOST_ADDRESS_LINE = 36;
+
+// Level chooser layout and pace.
+constexpr int LEVELS_TITLE_X = 96;                            // "CHOOSE A LEVEL", 14 medium glyphs, centred
+constexpr int LEVELS_PICTURE_X = 245, LEVELS_PICTURE_Y = 100; // CLASSIC ADVENTURE's button, lit
+constexpr int LEVELS_NUMBER_Y = 262;                          // "LEVEL 12", medium
+constexpr int LEVELS_NAME_Y = 330;                            // the level's name, small
+constexpr int LEVELS_NAME_GLYPHS_MAX = LOGICAL_WIDTH / GLYPH_WIDTHS[FONT_SMALL]; // across the screen
+static_assert(LEVELS_NAME_GLYPHS_MAX < LEVELFILE_NAME_SIZE);
+constexpr int LEVELS_HELP_Y = 366; // the keys, small, above the X's hint
+constexpr int LEVELS_TEXT_SIZE = 40;
+constexpr Uint32 LEVELS_REPEAT_DELAY_MS = 400; // a held arrow steps again after this
+constexpr Uint32 LEVELS_REPEAT_MS = 50;        // and then this often
+// Where the pointer waits after GAME OVER: on the one-player page, below the buttons and off the X.
+constexpr int AFTER_GAME_OVER_X = 320, AFTER_GAME_OVER_Y = 380;
+
 constexpr MenuAction GO(int page)
 {
     return {ACTION_GO_TO_PAGE, page};
@@ -111,6 +134,8 @@ const MenuPageInfo PAGES[] = {
     {PAGE_JOIN, "JOIN SERVER", 130, BUTTON_ZONE, 1,
      {{245, 250, &btn_connect_off, &btn_connect_on, "CONNECT", 260, {ACTION_JOIN, 0}}},
      "BACK", 300, GO(PAGE_NETWORK), PAGE_NETWORK},
+    {PAGE_LEVELS, "CHOOSE A LEVEL", LEVELS_TITLE_X, BUTTON_ZONE, 0, {},
+     "BACK", 300, GO(PAGE_SINGLE), PAGE_SINGLE},
 };
 // clang-format on
 
@@ -262,6 +287,28 @@ void ChooseGame(MenuState* state, int mode, int player1_level, int player2_level
 
 void Join(MenuState* state);
 
+// The highest level the chooser offers: the one reached, as far as level files exist.
+int LevelsReached()
+{
+    const int count = level_CountLevels();
+    return progress.highest_level < count ? progress.highest_level : count;
+}
+
+// CLASSIC ADVENTURE: straight into level 1 for a new player, else the chooser, at the level reached.
+void StartAdventure(MenuState* state)
+{
+    const int reached = LevelsReached();
+    if (reached > 1) {
+        GoToPage(state, PAGE_LEVELS);
+        state->levels_reached = reached;
+        state->chosen_level = reached;
+        state->turn_key = 0;
+        return;
+    }
+    menu_start_level = 1;
+    ChooseGame(state, MODE_SOLO, CPU_LEVEL_HUMAN, CPU_LEVEL_HUMAN);
+}
+
 void Activate(MenuState* state, MenuAction action)
 {
     sound_Play(SOUND_MENU_PRESS, 0, SOUND_CENTRE);
@@ -273,7 +320,7 @@ void Activate(MenuState* state, MenuAction action)
         quit_game = 1;
         break;
     case ACTION_SOLO:
-        ChooseGame(state, MODE_SOLO, CPU_LEVEL_HUMAN, CPU_LEVEL_HUMAN);
+        StartAdventure(state);
         break;
     case ACTION_VERSUS_CPU:
         ChooseGame(state, MODE_VERSUS_CPU, CPU_LEVEL_HUMAN, action.value);
@@ -406,6 +453,9 @@ void Join(MenuState* state)
     state->fire_released = 0;
     state->address[state->address_length] = '\0';
     join_given_up = 0;
+    if (state->address_length > 0) {
+        progress_NoteAddress(state->address); // what was typed comes back next time, whatever happens
+    }
     if (state->address_length == 0) {
         state->error = JOIN_ERROR_NO_ADDRESS;
     } else if (SDLNet_ResolveHost(state->address, NET_PORT) == -1) {
@@ -433,6 +483,26 @@ void Join(MenuState* state)
     ClearPageState(state);
 }
 
+void QueueAddressCell(SDL_Surface* sheet, int source_x, int cell)
+{
+    ip_glyph_src_rect.x = source_x;
+    ip_glyph_dst_rect.x = ADDRESS_X + ADDRESS_CELL * cell;
+    ip_glyph_dst_rect.y = ADDRESS_Y;
+    display_AddFill(sheet, &ip_glyph_src_rect, &ip_glyph_dst_rect);
+}
+
+// Types one character of the address (a digit or the full stop) at its end.
+void TypeAddressCharacter(MenuState* state, char character)
+{
+    const int is_full_stop = character == '.';
+    const int source_x =
+        is_full_stop ? FULL_STOP_GLYPH_SOURCE_X : DIGIT_GLYPH_SOURCE_X + ADDRESS_CELL * (character - '0');
+    QueueAddressCell(font_sheets[ADDRESS_FONT_SHEET], source_x, state->address_length);
+    state->address[state->address_length] = character;
+    state->address_length++;
+}
+
+// The page opens with the address typed last time, kept with the progress, ready to edit.
 void DrawJoinPage(MenuState* state, const MenuPageInfo* info)
 {
     state->address_length = 0;
@@ -443,17 +513,14 @@ void DrawJoinPage(MenuState* state, const MenuPageInfo* info)
     ip_fond_dst_rect.x = ADDRESS_X;
     ip_fond_dst_rect.y = ADDRESS_Y;
     display_AddFill(ip_fond, &ip_fond_src_rect, &ip_fond_dst_rect);
+    if (progress_AddressValid(progress.address)) {
+        for (int i = 0; progress.address[i] != '\0'; i++) {
+            TypeAddressCharacter(state, progress.address[i]);
+        }
+    }
     QueueButton(*info->buttons[0].off_picture, info->buttons[0].x, info->buttons[0].y);
     DrawX(FONT_BLEU);
     DrawProductLine();
-}
-
-void QueueAddressCell(SDL_Surface* sheet, int source_x, int cell)
-{
-    ip_glyph_src_rect.x = source_x;
-    ip_glyph_dst_rect.x = ADDRESS_X + ADDRESS_CELL * cell;
-    ip_glyph_dst_rect.y = ADDRESS_Y;
-    display_AddFill(sheet, &ip_glyph_src_rect, &ip_glyph_dst_rect);
 }
 
 // Backspace and the typed characters of the address; several keys may land in one pass. A key
@@ -481,11 +548,7 @@ void EditAddress(MenuState* state, const Uint8* keys)
         if (!pressed || state->address_length >= MENU_ADDRESS_LENGTH_MAX) {
             continue;
         }
-        int is_full_stop = c == FULL_STOP_CHARACTER;
-        int source_x = is_full_stop ? FULL_STOP_GLYPH_SOURCE_X : DIGIT_GLYPH_SOURCE_X + ADDRESS_CELL * c;
-        QueueAddressCell(font_sheets[ADDRESS_FONT_SHEET], source_x, state->address_length);
-        state->address[state->address_length] = is_full_stop ? '.' : static_cast<char>('0' + c);
-        state->address_length++;
+        TypeAddressCharacter(state, c == FULL_STOP_CHARACTER ? '.' : static_cast<char>('0' + c));
         state->key_released[main_latch] = 0;
         state->key_released[keypad_latch] = 0;
     }
@@ -530,6 +593,26 @@ void RunJoinPage(MenuState* state, const MenuPageInfo* info)
     }
 }
 
+// What the other player types to join: this machine's addresses, read once as the page opens.
+void DrawHostAddresses()
+{
+    char addresses[LOCALADDR_MAX][LOCALADDR_TEXT_SIZE];
+    const int count = localaddr_List(addresses, LOCALADDR_MAX);
+    if (count == 0) {
+        return;
+    }
+    const char* label = count == 1 ? "THIS MACHINE:" : "THIS MACHINE IS ONE OF:";
+    int length = display_SetText(label);
+    display_DrawText(length, FONT_ORANGE, FONT_SMALL, (LOGICAL_WIDTH - length * GLYPH_WIDTHS[FONT_SMALL]) / 2,
+                     HOST_ADDRESSES_LABEL_Y);
+    for (int i = 0; i < count; i++) {
+        length = display_SetText(addresses[i]);
+        display_DrawText(length, FONT_ROUGE, FONT_SMALL,
+                         (LOGICAL_WIDTH - length * GLYPH_WIDTHS[FONT_SMALL]) / 2,
+                         HOST_ADDRESSES_Y + i * HOST_ADDRESS_LINE);
+    }
+}
+
 // One pass of the host page: shows the waiting screen, then blocks until a client connects or START
 // cancels. The pointer does not move meanwhile.
 void RunHostPage(MenuState* state)
@@ -540,6 +623,7 @@ void RunHostPage(MenuState* state)
         state->menu_deja_affiche = 1;
         DrawLabel("WAITING CLIENT...", FONT_ORANGE, FONT_SMALL, 200, 130);
         DrawLabel("(ESCAPE TO CANCEL)", FONT_ORANGE, FONT_SMALL, 190, 170);
+        DrawHostAddresses();
         for (int i = 0; i < fill_count; i++) {
             display_DrawFill(i);
         }
@@ -583,6 +667,101 @@ void RunHostPage(MenuState* state)
         DrawError(HOST_PORT_IN_USE_TEXT);
     }
     GoToPage(state, PAGE_NETWORK);
+}
+
+// ---- level chooser ----
+
+void DrawCentred(const char* text, int colour, int size, int y)
+{
+    const int count = display_SetText(text);
+    display_DrawText(count, colour, size, (LOGICAL_WIDTH - count * GLYPH_WIDTHS[size]) / 2, y);
+}
+
+// The chosen level and its name, over what was there before.
+void DrawChosenLevel(const MenuState* state)
+{
+    SDL_Rect lines = {0, static_cast<Sint16>(LEVELS_NUMBER_Y), LOGICAL_WIDTH,
+                      static_cast<Uint16>(LEVELS_NAME_Y + 2 * GLYPH_WIDTHS[FONT_SMALL] - LEVELS_NUMBER_Y)};
+    display_AddFill(bg_full_menu, &lines, &lines);
+    char text[LEVELS_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "LEVEL %d", state->chosen_level);
+    DrawCentred(text, FONT_ORANGE, FONT_MEDIUM, LEVELS_NUMBER_Y);
+    char name[LEVELFILE_NAME_SIZE];
+    if (level_ReadName(state->chosen_level, name, sizeof name) && name[0] != '\0') {
+        name[LEVELS_NAME_GLYPHS_MAX] = '\0'; // as much as the screen's width holds
+        DrawCentred(name, FONT_JAUNE, FONT_SMALL, LEVELS_NAME_Y);
+    }
+}
+
+// What the chooser adds to a page's background, title, X and product line.
+void DrawLevelPage(const MenuState* state)
+{
+    QueueButton(btn_seul_on, LEVELS_PICTURE_X, LEVELS_PICTURE_Y);
+    char help[LEVELS_TEXT_SIZE];
+    std::snprintf(help, sizeof help, "LEFT/RIGHT: 1 TO %d   FIRE: PLAY", state->levels_reached);
+    DrawCentred(help, FONT_ORANGE, FONT_SMALL, LEVELS_HELP_Y);
+    DrawChosenLevel(state);
+}
+
+// Left and right step through the levels reached, once per press and then repeatedly while held.
+void StepChosenLevel(MenuState* state, const Uint8* keys)
+{
+    const int direction = keys[SDLK_RIGHT] ? 1 : (keys[SDLK_LEFT] ? -1 : 0);
+    const Uint32 now = timer_GetTicks();
+    int step = 0;
+    if (direction != state->turn_key) {
+        state->turn_key = direction;
+        state->turn_next_ms = now + LEVELS_REPEAT_DELAY_MS;
+        step = direction;
+    } else if (direction != 0 && timer_IsPast(now, state->turn_next_ms)) {
+        state->turn_next_ms = now + LEVELS_REPEAT_MS;
+        step = direction;
+    }
+    const int chosen = state->chosen_level + step;
+    if (step != 0 && chosen >= 1 && chosen <= state->levels_reached) {
+        state->chosen_level = chosen;
+        DrawChosenLevel(state);
+    }
+}
+
+// One pass of the level chooser: START or the X go back, fire plays the chosen level.
+void RunLevelPage(MenuState* state, const MenuPageInfo* info)
+{
+    int x = 0;
+    int y = 0;
+    SDL_PumpEvents();
+    UpdateMenuCursor(&x, &y);
+    const Uint8* keys = GP2X_GetKeyState(nullptr);
+    if (!keys[SDLK_ESCAPE]) {
+        state->start_released = 1;
+    } else if (state->start_released) {
+        GoToPage(state, info->start_parent);
+        state->start_released = 0;
+        return;
+    }
+    const int fire = UpdateMenuCursor(nullptr, nullptr);
+    if (!fire) {
+        state->fire_released = 1;
+    }
+
+    fill_count = 0;
+    if (!state->menu_deja_affiche) {
+        DrawPage(state, info);
+        DrawLevelPage(state);
+    }
+    display_DrawWaveText(state->title_length, FONT_MEDIUM, info->title_x, bg_full_menu);
+    StepChosenLevel(state, keys);
+    ComputeHover(state, info, x, y);
+    UpdateHighlights(state, info);
+
+    if (fire && state->fire_released) {
+        if (state->hovered[MENU_X_ELEMENT]) {
+            Activate(state, info->x_action);
+        } else {
+            menu_start_level = state->chosen_level;
+            ChooseGame(state, MODE_SOLO, CPU_LEVEL_HUMAN, CPU_LEVEL_HUMAN);
+        }
+    }
 }
 
 // Draws what the pass queued, holds a network error on screen, and keeps the menu at 60 passes a second.
@@ -632,11 +811,19 @@ void menu_RunPass(MenuState* state)
         }
         if (info->page == PAGE_JOIN) {
             RunJoinPage(state, info);
+        } else if (info->page == PAGE_LEVELS) {
+            RunLevelPage(state, info);
         } else {
             RunButtonPage(state, info);
         }
     }
     EndPass(state);
+}
+
+void menu_ReturnAfterGameOver()
+{
+    menu_page = PAGE_SINGLE;
+    pad_PlacePointer(AFTER_GAME_OVER_X, AFTER_GAME_OVER_Y);
 }
 
 void MainMenu()

@@ -8,7 +8,8 @@ enum {
     PAGE_VS_CPU = 7,
     PAGE_NETWORK = 8,
     PAGE_JOIN = 9,
-    PAGE_HOST = 10
+    PAGE_HOST = 10,
+    PAGE_LEVELS = 11 // the level chooser of CLASSIC ADVENTURE, for a player who has gone beyond level 1
 };
 
 // Network errors of the join and host pages; the number is the one the page reports.
@@ -44,9 +45,18 @@ struct MenuState {
     char address[MENU_ADDRESS_LENGTH_MAX + 1];
     int address_length;
     int key_released[MENU_ENTRY_KEY_COUNT]; // released latches of the address entry keys
+    int chosen_level;                       // the level chooser's level
+    int levels_reached;                     // the highest level it offers
+    int turn_key;                           // the chooser's held arrow: -1 left, 1 right, 0 none
+    unsigned turn_next_ms;                  // when a held arrow steps again
 };
 
 extern int menu_page;
+extern int menu_start_level; // the level a CLASSIC ADVENTURE chosen in the menu starts at, 1 at first
+
+// Called by the battle loop after GAME OVER: the menu comes back on the one-player page, the pointer
+// away from the button that would start a new run at once.
+void menu_ReturnAfterGameOver();
 
 // Called by the outer loop with the mouse cursor shown; returns once a game is chosen or quit_game is set.
 void MainMenu();

@@ -59,6 +59,9 @@ e2e_init()
     # Test machines have no sound card: the game plays into SDL's dummy audio driver, which hears
     # everything and says nothing, unless a test asks for another driver.
     export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+    # The progress the game keeps goes to the scratch directory: a player's own progress is neither
+    # read (CLASSIC ADVENTURE would open the level chooser) nor written.
+    export XDG_DATA_HOME="$E2E_TMP/data"
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM
 }

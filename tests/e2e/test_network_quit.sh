@@ -115,6 +115,9 @@ start_game()
 {
     : >"$E2E_OUT"
     : >"$E2E_ERR"
+    # Every start with nothing kept: the join page opens empty, not with the address typed last time.
+    XDG_DATA_HOME="$(mktemp -d -p "$E2E_TMP")"
+    export XDG_DATA_HOME
     e2e_start_game "$PWD"
     e2e_wait_line "MainMenu: returned from display_AddFill" 60
     sleep 0.5

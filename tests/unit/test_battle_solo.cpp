@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,8 +17,11 @@
 #include "board/field.h"
 #include "board/flight.h"
 #include "board/level.h"
+#include "display/text.h"
 #include "frame/timer.h"
 #include "harness.h"
+#include "input/pad.h"
+#include "menu/menu.h"
 
 namespace {
 
@@ -120,13 +124,31 @@ TEST(SoloBattle, ClearedLevelLeadsToTheNextAfterFourSecondsAndTheLastEffect)
     }
 }
 
-TEST(SoloBattle, LostLevelEndsTheMatchAfterFourSecondsWhateverStartDoes)
+// Where the screens after a solo battle put their texts: centred, in the sizes and colours they use.
+int GameOverShown()
+{
+    return harness_TextDrawn("GAME OVER", FONT_LARGE, FONT_ROUGE, (640 - 9 * 64) / 2, 130);
+}
+
+int LevelReachedShown(const char* text)
+{
+    const int width = static_cast<int>(std::strlen(text)) * 32;
+    return harness_TextDrawn(text, FONT_MEDIUM, FONT_ORANGE, (640 - width) / 2, 280);
+}
+
+// The loss stays on screen for the four seconds every lost level has (START refused), then GAME OVER and the
+// level reached stand for four more, and the menu comes back on the one-player page with the pointer away
+// from CLASSIC ADVENTURE.
+TEST(SoloBattle, LostLevelShowsGameOverAfterFourSecondsThenTheOnePlayerPage)
 {
     harness_Start();
     TempLevels levels({LOST_LEVEL});
     int lost_frame = -1;
     Uint32 lost_at = 0;
+    Uint32 game_over_at = 0;
     Uint32 last_read = 0;
+    int level_shown = 0;
+    pad_PlacePointer(125, 255); // over CLASSIC ADVENTURE, where the run was chosen
     harness_PlayMatch(MODE_SOLO, [&](int frame, Uint8 buttons[]) {
         last_read = timer_controlled_now;
         buttons[PAD_B] = (frame == 1);
@@ -135,16 +157,84 @@ TEST(SoloBattle, LostLevelEndsTheMatchAfterFourSecondsWhateverStartDoes)
                 lost_frame = frame;
                 lost_at = timer_controlled_now;
             }
-            buttons[PAD_START] = 1; // refused while the loss is on screen
+            buttons[PAD_START] = 1; // refused while the loss is on screen, and never seen released
+        }
+        if (game_over_at == 0 && GameOverShown()) {
+            game_over_at = timer_controlled_now; // the read after the first GAME OVER frame
+            level_shown = LevelReachedShown("LEVEL 1");
         }
     });
     ASSERT_FALSE(harness_timed_out);
     ASSERT_GE(lost_frame, 0);
+    ASSERT_NE(game_over_at, 0u);
     EXPECT_EQ(player1_field.danger_level, DANGER_LOST);
-    // The last frame ran with the clock of the last read plus one step.
+    EXPECT_TRUE(level_shown);
+    // The first GAME OVER frame ran with the clock of its read less one step.
+    const Uint32 first_game_over_frame = game_over_at - HARNESS_FRAME_MS;
+    EXPECT_GT(first_game_over_frame - lost_at, SOLO_END_DELAY_MS);
+    EXPECT_LE(first_game_over_frame - lost_at, SOLO_END_DELAY_MS + 2 * HARNESS_FRAME_MS);
     const Uint32 ended_at = last_read + HARNESS_FRAME_MS;
-    EXPECT_GT(ended_at - lost_at, SOLO_END_DELAY_MS);
-    EXPECT_LE(ended_at - lost_at, SOLO_END_DELAY_MS + HARNESS_FRAME_MS);
+    EXPECT_GE(ended_at - first_game_over_frame, 4000u);
+    EXPECT_LE(ended_at - first_game_over_frame, 4000u + 2 * HARNESS_FRAME_MS);
+    EXPECT_EQ(menu_page, PAGE_SINGLE);
+    EXPECT_EQ(pointer_x, 320);
+    EXPECT_EQ(pointer_y, 380);
+}
+
+TEST(SoloBattle, StartPressedDuringGameOverGoesToTheMenuAtOnce)
+{
+    harness_Start();
+    TempLevels levels({LOST_LEVEL});
+    int game_over_frame = -1;
+    int last_frame = 0;
+    harness_PlayMatch(MODE_SOLO, [&](int frame, Uint8 buttons[]) {
+        last_frame = frame;
+        buttons[PAD_B] = (frame == 1);
+        if (game_over_frame < 0 && GameOverShown()) {
+            game_over_frame = frame;
+        }
+        buttons[PAD_START] = game_over_frame >= 0 && frame >= game_over_frame + 3;
+    });
+    ASSERT_FALSE(harness_timed_out);
+    ASSERT_GE(game_over_frame, 0);
+    EXPECT_EQ(last_frame, game_over_frame + 3);
+    EXPECT_EQ(menu_page, PAGE_SINGLE);
+}
+
+// Clearing the highest-numbered level: the mascot celebrates under the number of levels cleared for a
+// while (START skips it), and level 1 follows. A run started further on (the level chooser) does the
+// same.
+TEST(SoloBattle, ClearingTheLastLevelShowsTheEndingThenLevelOne)
+{
+    harness_Start();
+    TempLevels levels({ONE_SHOT_LEVEL, ONE_SHOT_LEVEL, ONE_SHOT_LEVEL});
+    menu_start_level = 3;
+    std::vector<int> levels_played;
+    int ending_frames = 0;
+    int celebrating = 0;
+    int skipped_at = -1;
+    harness_PlayMatch(MODE_SOLO, [&](int frame, Uint8 buttons[]) {
+        if (battle_started == 0) {
+            levels_played.push_back(level_number);
+        }
+        buttons[PAD_B] = (battle_started == 1 && battle_decided == 0 && frame % 2 == 0);
+        if (levels_played.size() == 1 &&
+            harness_TextDrawn("CONGRATULATIONS!", FONT_MEDIUM, FONT_JAUNE, 64, 50) &&
+            harness_TextDrawn("YOU CLEARED ALL 3 LEVELS!", FONT_SMALL, FONT_ORANGE, (640 - 25 * 16) / 2,
+                              300)) {
+            ending_frames++;
+            celebrating = player1_field.pix_strip == DANGER_WON;
+            if (ending_frames == 100) {
+                skipped_at = frame;
+            }
+        }
+        buttons[PAD_START] = (skipped_at >= 0 && frame == skipped_at) || levels_played.size() == 2;
+    });
+    menu_start_level = 1;
+    ASSERT_FALSE(harness_timed_out);
+    EXPECT_EQ(levels_played, (std::vector<int>{3, 1}));
+    EXPECT_EQ(ending_frames, 100) << "START ended the ending";
+    EXPECT_TRUE(celebrating);
 }
 
 TEST(SoloBattle, AimGuideIsShownOnLevelOneOnlyAndAgainAfterTheLevelsWrapAround)

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "battle/match.h"
 #include "board/field.h"
+#include "board/level.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
 #include "frame/frame.h"
+#include "frame/progress.h"
 #include "frame/timer.h"
 #include "input/pad.h"
 #include "menu/menu.h"
@@ -113,6 +118,7 @@ class MenuTest : public ::testing::Test {
         menu_page = PAGE_MAIN;
         quit_game = 0;
         game_mode = -1;
+        progress_UseDirectory(nullptr); // nothing kept: level 1 and an empty address
         menu_Enter(&state);
     }
 
@@ -446,7 +452,8 @@ TEST_F(MenuTest, ConnectWithoutAddressShowsItsErrorThenRedrawsTheJoinPage)
     EXPECT_EQ(timer_GetTicks(), before);
 }
 
-TEST_F(MenuTest, TypedAddressIsRefusedByTheTransportAndCleared)
+// The address typed is kept: the page drawn afresh after the error starts with it, ready to correct.
+TEST_F(MenuTest, TypedAddressIsRefusedByTheTransportAndComesBack)
 {
     OpenJoinPage();
     for (SDLKey key :
@@ -457,9 +464,35 @@ TEST_F(MenuTest, TypedAddressIsRefusedByTheTransportAndCleared)
     FireAt(Mid(245), Mid(250));
     EXPECT_STREQ(state.address, "10.0.0.7");
     EXPECT_EQ(RedText(120), "THE ADDRESS COULD NOT BE RESOLVED!");
+    EXPECT_STREQ(progress.address, "10.0.0.7");
     Pass();
-    EXPECT_EQ(state.address_length, 0);
+    EXPECT_EQ(std::string(state.address, state.address_length), "10.0.0.7");
+    EXPECT_EQ(fill_queue[0].surface, bg_full_menu); // drawn afresh
     EXPECT_EQ(menu_page, PAGE_JOIN);
+}
+
+// The join page opens with the address kept from an earlier session, its glyphs in place, and
+// Backspace edits it as if it had just been typed.
+TEST_F(MenuTest, JoinPageStartsWithTheKeptAddress)
+{
+    char pattern[] = "/tmp/zorbix-menu-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string directory = pattern;
+    {
+        std::ofstream(directory + "/progress") << "ZORBIX PROGRESS 1\nADDRESS 192.168.1.20\n";
+    }
+    progress_UseDirectory(directory.c_str());
+    OpenJoinPage();
+    EXPECT_EQ(std::string(state.address, state.address_length), "192.168.1.20");
+    SDL_Surface* red = font_sheets[FONT_SMALL * FONT_COLOUR_COUNT + FONT_ROUGE];
+    Keyboard()[SDLK_BACKSPACE] = 1;
+    Pass();
+    Keyboard()[SDLK_BACKSPACE] = 0;
+    EXPECT_EQ(std::string(state.address, state.address_length), "192.168.1.2");
+    EXPECT_GE(QueuedAt(cache_ip, 200 + 16 * 11, 200), 0);
+    EXPECT_EQ(QueuedAt(red, 200 + 16 * 11, 200), -1);
+    progress_UseDirectory(nullptr);
+    std::filesystem::remove_all(directory);
 }
 
 TEST_F(MenuTest, TypingPlacesGlyphsAndStopsAtFifteenCharacters)
@@ -646,6 +679,165 @@ TEST_F(MenuTcpTest, StartCancelsTheWaitAndFreesThePort)
     EXPECT_EQ(timer_GetTicks(), before) << "a cancelled wait shows no error";
     ASSERT_EQ(SDLNet_ResolveHost(nullptr, NET_PORT), 0);
     EXPECT_EQ(SDLNet_TCP_Open(&net_listen_socket), 0) << "the listening socket was closed";
+}
+
+} // namespace
+
+namespace {
+
+// Enter and keypad Enter press the button under the pointer, as fire does; with Alt held (the window
+// switch) they do not.
+TEST_F(MenuTest, EnterPressesTheButtonUnderThePointer)
+{
+    for (SDLKey key : {SDLK_RETURN, SDLK_KP_ENTER}) {
+        SCOPED_TRACE(key);
+        menu_page = PAGE_MAIN;
+        state = {};
+        menu_Enter(&state);
+        pointer_x = Mid(150);
+        pointer_y = Mid(165);
+        Pass();
+        SDL_SetModState(KMOD_LALT);
+        Keyboard()[key] = 1;
+        Pass();
+        EXPECT_EQ(menu_page, PAGE_MAIN) << "Alt+Enter switches the window and presses nothing";
+        Keyboard()[key] = 0;
+        SDL_SetModState(KMOD_NONE);
+        Pass();
+        Keyboard()[key] = 1;
+        Pass();
+        Keyboard()[key] = 0;
+        EXPECT_EQ(menu_page, PAGE_SINGLE);
+    }
+}
+
+// A player who has reached level 2 or beyond gets the chooser from CLASSIC ADVENTURE: it opens at the
+// level reached, left and right step (repeating while held) between 1 and that level, fire plays the
+// level chosen. START goes back to the one-player page. No progress: level 1 at once.
+class LevelChooserTest : public MenuTest {
+  protected:
+    void Keep(const char* text)
+    {
+        char pattern[] = "/tmp/zorbix-menu-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+        std::ofstream(directory + "/progress") << text;
+        progress_UseDirectory(directory.c_str());
+    }
+    void TearDown() override
+    {
+        progress_UseDirectory(nullptr);
+        if (!directory.empty()) {
+            std::filesystem::remove_all(directory);
+        }
+        menu_start_level = 1;
+        MenuTest::TearDown();
+    }
+    void OpenAdventure()
+    {
+        FireAt(Mid(150), Mid(165)); // SINGLE PLAYER
+        FireAt(Mid(50), Mid(165));  // CLASSIC ADVENTURE
+    }
+    std::string Shown()
+    {
+        return QueuedText(FONT_ORANGE, FONT_MEDIUM, 262);
+    }
+    // The name a level file gives itself, as the font draws it.
+    static std::string UpperName(int level)
+    {
+        char name[LEVELFILE_NAME_SIZE];
+        EXPECT_EQ(level_ReadName(level, name, sizeof name), 1);
+        std::string upper = name;
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        EXPECT_FALSE(upper.empty());
+        return upper;
+    }
+    void Hold(int button, int passes)
+    {
+        held[button] = 1;
+        Pass(passes);
+        held[button] = 0;
+        Pass();
+    }
+    std::string directory;
+};
+
+TEST_F(LevelChooserTest, NoProgressStartsLevelOneAtOnce)
+{
+    OpenAdventure();
+    EXPECT_EQ(state.done, 1);
+    EXPECT_EQ(game_mode, MODE_SOLO);
+    EXPECT_EQ(menu_start_level, 1);
+}
+
+TEST_F(LevelChooserTest, ChoosesAmongTheLevelsReached)
+{
+    Keep("ZORBIX PROGRESS 1\nLEVEL 40\n");
+    OpenAdventure();
+    ASSERT_EQ(menu_page, PAGE_LEVELS);
+    EXPECT_EQ(state.done, 0);
+    Pass();
+    EXPECT_EQ(Shown(), "LEVEL 40");
+    EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 366), "LEFT/RIGHT: 1 TO 40   FIRE: PLAY");
+    EXPECT_EQ(QueuedText(FONT_JAUNE, FONT_SMALL, 330), UpperName(40));
+
+    Hold(PAD_RIGHT, 1); // already the highest
+    EXPECT_EQ(state.chosen_level, 40);
+    held[PAD_LEFT] = 1;
+    Pass();
+    held[PAD_LEFT] = 0;
+    EXPECT_EQ(state.chosen_level, 39);
+    EXPECT_EQ(Shown(), "LEVEL 39");
+    EXPECT_EQ(QueuedText(FONT_JAUNE, FONT_SMALL, 330), UpperName(39));
+    Pass();
+    // Held for a second: one step, a pause of 400 ms, then a step every 50 ms.
+    timer_limiter_on = 1;
+    Hold(PAD_LEFT, 60);
+    timer_limiter_on = 0;
+    EXPECT_GE(state.chosen_level, 39 - 14);
+    EXPECT_LE(state.chosen_level, 39 - 8);
+    timer_limiter_on = 1;
+    Hold(PAD_LEFT, 200);
+    timer_limiter_on = 0;
+    EXPECT_EQ(state.chosen_level, 1) << "never below level 1";
+    Hold(PAD_RIGHT, 1);
+    Hold(PAD_RIGHT, 1);
+    ASSERT_EQ(state.chosen_level, 3);
+
+    held[PAD_B] = 1;
+    Pass();
+    held[PAD_B] = 0;
+    EXPECT_EQ(state.done, 1);
+    EXPECT_EQ(game_mode, MODE_SOLO);
+    EXPECT_EQ(menu_start_level, 3);
+}
+
+TEST_F(LevelChooserTest, OffersNoLevelBeyondTheLevelFilesAndStartGoesBack)
+{
+    Keep("ZORBIX PROGRESS 1\nLEVEL 9999\n");
+    OpenAdventure();
+    ASSERT_EQ(menu_page, PAGE_LEVELS);
+    EXPECT_EQ(state.chosen_level, level_CountLevels());
+    PressStart();
+    EXPECT_EQ(menu_page, PAGE_SINGLE);
+    EXPECT_EQ(state.done, 0);
+}
+
+// After GAME OVER the menu comes back on the one-player page with the pointer on no button: fire
+// starts nothing.
+TEST_F(MenuTest, AfterGameOverFireStartsNothing)
+{
+    menu_ReturnAfterGameOver();
+    state = {};
+    menu_Enter(&state);
+    Pass();
+    held[PAD_B] = 1;
+    Pass(3);
+    held[PAD_B] = 0;
+    EXPECT_EQ(menu_page, PAGE_SINGLE);
+    EXPECT_EQ(state.done, 0);
 }
 
 } // namespace

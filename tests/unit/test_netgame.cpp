@@ -16,6 +16,7 @@
 #include "battle/match.h"
 #include "board/field.h"
 #include "display/text.h"
+#include "frame/timer.h"
 #include "harness.h"
 #include "menu/menu.h"
 #include "net/netgame.h"
@@ -490,6 +491,26 @@ TEST_F(NetMatch, StartLeavesTheMatchOnBothSides)
     EXPECT_EQ(seen.peer_gone_text, 0);
     EXPECT_EQ(peer.last_state_read, NET_STATE_LEFT);
     EXPECT_EQ(seen.err, "");
+}
+
+// A network battle has no pause: the peer plays on. The pause key changes nothing, and START still
+// leaves.
+TEST_F(NetMatch, ThePauseKeyDoesNothingInANetworkBattle)
+{
+    JoinPeer([](NetPeer& p) {
+        if (p.Deal(NETPEER_OPENING)) {
+            AnswerUntil(p, NET_STATE_LEFT, StatePacket(NET_STATE_LEFT));
+        }
+    });
+    int paused = 0;
+    MatchSeen seen = Play([&](int frame, Uint8 buttons[]) {
+        buttons[PAD_SELECT] = (frame == 10 || frame == 14);
+        paused |= timer_Paused();
+        buttons[PAD_START] = (frame == 20);
+    });
+    EXPECT_EQ(paused, 0);
+    EXPECT_EQ(seen.left_text, 1);
+    EXPECT_EQ(peer.last_state_read, NET_STATE_LEFT);
 }
 
 TEST_F(NetMatch, ThePeerLeavingEndsOurMatch)

@@ -1,6 +1,8 @@
 // Field rendering: what each frame queues to erase and redraw the moving parts of a field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <vector>
 
@@ -535,6 +537,34 @@ TEST_F(RenderTest, RunningEffectsRedrawTheStaticPartsTheyMayCross)
     EXPECT_TRUE(Fills(bubble_sheets[7]).empty());
     ASSERT_EQ(Fills(offset_court).size(), 1u);
     EXPECT_TRUE(At(Fills(offset_court)[0].dst, LEFT, 2 * 28 - 2 * offset_court->h + 40));
+}
+
+// After the first drop the band would reach two screen pixels above the field's frame and cover its top
+// border: what lies above the inside of the frame (logical 38, screen row 19) is cut off. After the
+// second drop the whole band lies inside.
+TEST_F(RenderTest, CeilingBandStaysInsideTheFieldsFrame)
+{
+    battle_offset_record = {offset_court, offset_court_full_rect, offset_court_pos_rect};
+    const int band = 2 * offset_court->h;
+    p1->pop_effect_count = 1;
+    p1->pop_effects[0] = {};
+    p1->pop_effects[0].x = p1->pop_effects[0].prev_x = 250;
+    p1->pop_effects[0].y = p1->pop_effects[0].prev_y = 250;
+    for (int drops : {1, 2}) {
+        SCOPED_TRACE(drops);
+        p1->ceiling_drops = drops;
+        p1->field_top = 40 + drops * 28;
+        testkit_ClearQueues();
+        DrawPlayerField(p1);
+        ASSERT_EQ(Fills(offset_court).size(), 1u);
+        const FillRecord queued = Fills(offset_court)[0];
+        const int top = std::max(38, p1->field_top - band);
+        EXPECT_TRUE(At(queued.dst, LEFT, top));
+        EXPECT_TRUE(At(queued.src, 0, top - (p1->field_top - band)));
+        EXPECT_EQ(queued.dst.y + queued.dst.h, p1->field_top) << "the bottom edge stays on the top row";
+        EXPECT_EQ(queued.src.h, queued.dst.h);
+        EXPECT_GE(display_HalveRect(queued.dst).y, 19);
+    }
 }
 
 TEST_F(RenderTest, MascotIsDrawnWhenDirtyAndThenLeftAlone)
