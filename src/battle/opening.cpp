@@ -12,7 +12,6 @@
 #include "board/landing.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "frame/sys.h"
 #include "frame/utils.h"
 #include "input/pad.h"
 #include "net/netgame.h"
@@ -45,10 +44,7 @@ static int LinkBroken()
 // drawing, a quit request is honoured, and START gives the match up.
 static int KeepOpeningAlive()
 {
-    SDL_PumpEvents();
-    const Uint8* keys = GP2X_GetKeyState(nullptr);
-    display_UpdateScreen();
-    sys_ServiceRequests();
+    const Uint8* keys = pad_KeepWindowAlive();
     if (keys[SDLK_ESCAPE] == 1) {
         opening_left_by_player = 1;
         return 1;

@@ -2,6 +2,8 @@
 #include "input/pad.h"
 
 #include "battle/match.h"
+#include "display/display.h"
+#include "frame/sys.h"
 #include "input/padread.h"
 
 Uint8 KeyState[KEY_STATE_SIZE];
@@ -144,4 +146,13 @@ void pad_PlacePointer(int x, int y)
     pointer_y = Clamp(y, 0, POINTER_MAX_Y);
     pointer_hold_x = 0;
     pointer_hold_y = 0;
+}
+
+const Uint8* pad_KeepWindowAlive()
+{
+    SDL_PumpEvents();
+    const Uint8* keys = GP2X_GetKeyState(nullptr);
+    display_UpdateScreen();
+    sys_ServiceRequests();
+    return keys;
 }

@@ -39,6 +39,11 @@ extern int pad_menu_open;
 void pad_SetMenuOpen(int open);
 
 Uint8* GP2X_GetKeyState(int* key_count);
+
+// One slice of a wait on the main thread (a connect, the opening, a message held on screen): pumps
+// the events, reads the key state, shows the screen again and acts on a quit or window request.
+// Returns the key state.
+const Uint8* pad_KeepWindowAlive();
 // Called by the menu, several times per pass; returns 1 while fire is down: the fire button, the left
 // mouse button, or Enter (main or keypad, without Alt, which switches the window instead).
 int UpdateMenuCursor(int* x, int* y);

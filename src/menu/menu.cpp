@@ -436,10 +436,7 @@ int join_given_up = 0; // START during the connect
 // and START gives the connect up.
 int KeepJoinAlive()
 {
-    SDL_PumpEvents();
-    const Uint8* keys = GP2X_GetKeyState(nullptr);
-    display_UpdateScreen();
-    sys_ServiceRequests();
+    const Uint8* keys = pad_KeepWindowAlive();
     if (keys[SDLK_ESCAPE]) {
         join_given_up = 1;
         return 1;
@@ -775,10 +772,7 @@ void EndPass(const MenuState* state)
         // Held in slices: the window keeps drawing and a quit request is honoured meanwhile.
         for (Uint32 held = 0; held < MENU_ERROR_PAUSE_MS; held += MENU_ERROR_SLICE_MS) {
             timer_Delay(MENU_ERROR_SLICE_MS);
-            SDL_PumpEvents();
-            GP2X_GetKeyState(nullptr);
-            display_UpdateScreen();
-            sys_ServiceRequests();
+            pad_KeepWindowAlive();
         }
     }
     timer_LimitFrameRate();

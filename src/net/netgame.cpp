@@ -42,6 +42,13 @@ void FormatLimit(char* text, int size)
     }
 }
 
+void SayPeerDidNotEnd()
+{
+    char limit[TEXT_SIZE];
+    FormatLimit(limit, sizeof limit);
+    std::fprintf(stderr, "NetgameThread: peer did not end the battle within %s of this side\n", limit);
+}
+
 // Waits in slices until the connection is ready, the deadline passes, a stop is asked for or the
 // keeper gives up. 1 ready, -1 with the reason in SDL_GetError().
 int WaitReady(int for_sending, Uint32 deadline, const char* phase, int done, int length, int (*keep_alive)())
@@ -122,18 +129,14 @@ int NetgameThread(void* /*unused*/)
         } else if (over == 1) {
             deadline = over_since + static_cast<Uint32>(net_phase_limit_ms);
             if (static_cast<Sint32>(deadline - now) <= 0) {
-                char limit[TEXT_SIZE];
-                FormatLimit(limit, sizeof limit);
-                std::fprintf(stderr, "NetgameThread: peer did not end the battle within %s of this side\n", limit);
+                SayPeerDidNotEnd();
                 result = EXCHANGE_FAILED;
             }
         }
         if (result == EXCHANGE_GO_ON) {
             result = WriteNetgamePacket(deadline);
             if (result == EXCHANGE_FAILED && over == 1 && static_cast<Sint32>(deadline - SDL_GetTicks()) <= 0) {
-                char limit[TEXT_SIZE];
-                FormatLimit(limit, sizeof limit);
-                std::fprintf(stderr, "NetgameThread: peer did not end the battle within %s of this side\n", limit);
+                SayPeerDidNotEnd();
             }
         }
         FrameExchanged(frame);
