@@ -17,7 +17,6 @@
 #include "frame/timer.h"
 #include "net/netgame.h"
 
-int game_mode = MODE_SOLO;
 int aim_guide_on = 0;
 int aim_guide_count = 0;
 int battle_started = 0;
@@ -112,7 +111,7 @@ static void ResetNetworkState()
 static void StartReceiverThread()
 {
     if (netgame_StartReceiver() != 0) {
-        // Printed on standard output, not through frame_Fatal: this start-up failure has always gone there.
+        // Printed on standard output, not through sys_Fatal: this start-up failure has always gone there.
         std::printf("Unable to start network thread: %s\n", SDL_GetError());
         std::exit(1);
     }

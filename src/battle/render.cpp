@@ -10,7 +10,7 @@
 #include "board/reload.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "frame/frame.h"
+#include "frame/sys.h"
 #include "frame/timer.h"
 #include "net/netgame.h"
 

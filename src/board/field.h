@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "display/chargement.h"
 #include "effects/effects.h"
 
 constexpr int GRID_COLUMNS = 17; // storage is always 17 × 14, column-major: grid[column][row]
@@ -13,10 +14,10 @@ constexpr int CELL_NEUTRAL = 8;
 constexpr int CELL_TRANSPARENT = 9;
 constexpr int CELL_WIDTH = 32;
 constexpr int ROW_HEIGHT = 28;
-constexpr int BUBBLE_SIZE = 32;
-constexpr int BUBBLE_FRAMES = 18; // frames of a bubble strip, one every BUBBLE_SIZE logical units
 constexpr int SHORT_COLUMNS = 8;
 constexpr int LONG_COLUMNS = 17;
+static_assert(SHORT_COLUMNS * CELL_WIDTH == SHORT_GRID_WIDTH && LONG_COLUMNS * CELL_WIDTH == LONG_GRID_WIDTH,
+              "the grid pictures hold the fields' cells");
 constexpr int SEARCH_LIST_SIZE = 1000; // a grid has 238 cells, so the search lists cannot fill up
 constexpr int PENALTY_VOLLEY_MAX = 7;
 constexpr int FIELD_TOP_START = 40;

@@ -1,11 +1,10 @@
 // The mascot beside each field: animation table and per-frame step (drawing is the renderer's).
 #pragma once
 
-constexpr int PIX_STATES = 7;
+#include "display/chargement.h"
+
+constexpr int PIX_STATES = PIX_STATE_COUNT; // one animation for each strip
 constexpr int PIX_MAX_FRAMES = 24;
-// Frames of each state's strip (pix_etat), side by side, PIX_FRAME_SIZE logical units each.
-constexpr int PIX_FRAME_COUNTS[PIX_STATES] = {10, 17, 19, 11, 11, 11, 1};
-constexpr int PIX_FRAME_SIZE = 75;
 
 struct PixFrame {
     int duration; // ms
