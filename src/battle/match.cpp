@@ -44,7 +44,7 @@ static void ResetSide(PlayerField* field)
     field->angle = 90.0;
     field->turn_start_angle = 90.0;
     field->removed_count = 0;
-    field->pix_shown_state = -1;
+    field->mascot.pix_shown_state = -1;
     field->reports_landings = 0;
     field->outbox_count = 0;
     field->outbox_row_count = 0;
@@ -52,8 +52,8 @@ static void ResetSide(PlayerField* field)
 
 static void ResetDuelSide(PlayerField* field)
 {
-    field->pop_effect_count = 0;
-    field->fall_effect_count = 0;
+    field->effects.pop_effect_count = 0;
+    field->effects.fall_effect_count = 0;
     field->penalty_owed = 0;
     field->penalty_shown = 0;
     field->penalty_left = 0;

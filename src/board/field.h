@@ -5,6 +5,7 @@
 
 #include "display/chargement.h"
 #include "effects/effects.h"
+#include "effects/pix.h"
 
 constexpr int GRID_COLUMNS = 17; // storage is always 17 × 14, column-major: grid[column][row]
 constexpr int GRID_ROWS = 14;
@@ -86,9 +87,7 @@ struct PlayerField {
     int ceiling_drops;
     int row_parity;
     int battles_won;
-    PopEffect pop_effects[MAX_EFFECTS];
-    FallEffect fall_effects[MAX_EFFECTS];
-    int pop_effect_count, fall_effect_count;
+    EffectLists effects; // what flies off this field
     PenaltyEntry penalty_queue[PENALTY_VOLLEY_MAX];
     int side;
     int cpu_group_at_ceiling;
@@ -104,9 +103,7 @@ struct PlayerField {
     SDL_Surface* field_background;
     int danger_level;
     int danger_warned; // 1 while the bubbles stay one row from the last, once the warning has sounded
-    int pix_shown_state, pix_choosing, pix_row, pix_duration;
-    Uint32 pix_frame_start;
-    int pix_dirty, pix_frame, pix_strip;
+    MascotState mascot;
     Uint32 reload_ticks; // tick counts are unsigned and compared by difference (timer_IsPast)
     int shot_frame, pop_frame;
     Uint32 shot_frame_ticks, pop_frame_ticks;
@@ -125,7 +122,6 @@ extern PlayerField player2_field;
 
 extern int column_count;   // columns in use: 8 or 17
 extern int field_width;    // column_count × 32
-extern double frame_scale; // milliseconds of the last frame / 30
 
 void ClearGrid(PlayerField* field);
 void ClearColourCounts(PlayerField* field);

@@ -20,7 +20,15 @@ struct PixAnim {
 
 extern PixAnim pix_anims[PIX_STATES];
 
-struct PlayerField;
+// What one side's mascot shows and which frame of its animation comes next; each field holds one.
+struct MascotState {
+    int pix_shown_state, pix_choosing, pix_row, pix_duration;
+    Uint32 pix_frame_start;
+    int pix_dirty, pix_frame, pix_strip;
+};
 
 void pix_InitAnimPix();
-void pix_AnimatePix(PlayerField* field);
+
+// One frame of the mascot in the given state (the field's danger_level): a change of state restarts its
+// animation; a frame shown long enough hands over to the next one chosen by the table.
+void pix_AnimatePix(MascotState* mascot, int state);

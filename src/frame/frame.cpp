@@ -147,8 +147,8 @@ static void LayOutDuel()
 // chose (level 1 unless the level chooser picked another).
 static void LayOutSolo()
 {
-    player1_field.pop_effect_count = 0;
-    player1_field.fall_effect_count = 0;
+    player1_field.effects.pop_effect_count = 0;
+    player1_field.effects.fall_effect_count = 0;
     level_number = menu_start_level - 1;
     player1_field.row_parity = 0;
     player1_field.penalty_left = 0;
