@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "battle/match.h"
+#include "frame/gamemode.h"
 #include "board/field.h"
 #include "board/landing.h"
 #include "display/chargement.h"

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "display/chargement.h"
+#include "display/picturecheck.h"
 #include "effects/effects.h"
 #include "effects/pix.h"
 

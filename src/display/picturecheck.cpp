@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
 #include "frame/sys.h"

@@ -1,7 +1,7 @@
 // The mascot beside each field: animation table and per-frame step (drawing is the renderer's).
 #pragma once
 
-#include "display/chargement.h"
+#include "display/picturecheck.h"
 
 constexpr int PIX_STATES = PIX_STATE_COUNT; // one animation for each strip
 constexpr int PIX_MAX_FRAMES = 24;

@@ -42,7 +42,7 @@ Uint8* GP2X_GetKeyState(int* key_count)
     if (pad_script != nullptr) {
         pad_script(buttons);
     } else {
-        padread_ReadButtons(buttons);
+        padread_ReadButtons(buttons, pad_menu_open);
     }
     for (Uint8& button : buttons) {
         button = button != 0 ? 1 : 0;

@@ -3,26 +3,7 @@
 
 #include <SDL.h>
 
-constexpr int KEY_STATE_SIZE = 323; // one entry per SDL 1.2 key code
-
-// Buttons of the handheld's pad (SDL joystick 0); the stick directions run anticlockwise from up.
-enum {
-    PAD_UP = 0,
-    PAD_UP_LEFT = 1,
-    PAD_LEFT = 2,
-    PAD_DOWN_LEFT = 3,
-    PAD_DOWN = 4,
-    PAD_DOWN_RIGHT = 5,
-    PAD_RIGHT = 6,
-    PAD_UP_RIGHT = 7,
-    PAD_START = 8,
-    PAD_SELECT = 9,
-    PAD_L = 10,
-    PAD_R = 11,
-    PAD_A = 12,
-    PAD_B = 13,
-    PAD_BUTTON_COUNT = 14
-};
+#include "input/padread.h"
 
 extern Uint8 KeyState[KEY_STATE_SIZE];
 

@@ -189,14 +189,14 @@ static void Press(Uint8 buttons[PAD_BUTTON_COUNT], int button, int down)
     }
 }
 
-static void ReadControllers(Uint8 buttons[PAD_BUTTON_COUNT])
+static void ReadControllers(Uint8 buttons[PAD_BUTTON_COUNT], int menu_open)
 {
     const ControllerState one = ReadController(pad_joystick);
     Press(buttons, PAD_UP, one.up);
     Press(buttons, PAD_DOWN, one.down);
     Press(buttons, PAD_LEFT, one.left);
     Press(buttons, PAD_RIGHT, one.right);
-    Press(buttons, PAD_START, one.start || (pad_menu_open && one.b));
+    Press(buttons, PAD_START, one.start || (menu_open && one.b));
     Press(buttons, game_mode == MODE_TWO_PLAYERS ? PAD_L : PAD_B, one.a);
     Press(buttons, PAD_L, one.left_shoulder);
     Press(buttons, PAD_R, one.right_shoulder);
@@ -213,10 +213,10 @@ static void ReadControllers(Uint8 buttons[PAD_BUTTON_COUNT])
     pad_held = pad_held || AnyHeld(pad2_joystick, two);
 }
 
-static void ReadJoystick(Uint8 buttons[PAD_BUTTON_COUNT])
+static void ReadJoystick(Uint8 buttons[PAD_BUTTON_COUNT], int menu_open)
 {
     if (pad_layout == PAD_LAYOUT_CONTROLLER) {
-        ReadControllers(buttons);
+        ReadControllers(buttons, menu_open);
         return;
     }
     pad_held = 0;
@@ -235,7 +235,7 @@ static void ReadJoystick(Uint8 buttons[PAD_BUTTON_COUNT])
 // SDL 1.2 sees the joysticks there were when its joystick subsystem started. While none is open, and
 // in the menu while a second controller could still join and nothing is held on the first (a restart
 // closes and reopens it), the subsystem is restarted now and then.
-static void SearchPads()
+static void SearchPads(int menu_open)
 {
     const Uint32 now = timer_GetTicks();
     if (!search_clock_started) {
@@ -247,7 +247,7 @@ static void SearchPads()
     }
     const int none_open = pad_joystick == nullptr && pad2_joystick == nullptr;
     const int second_wanted =
-        pad_layout == PAD_LAYOUT_CONTROLLER && pad_menu_open && pad2_joystick == nullptr && !pad_held;
+        pad_layout == PAD_LAYOUT_CONTROLLER && menu_open && pad2_joystick == nullptr && !pad_held;
     if (none_open || second_wanted) {
         last_search = now;
         display_OpenPads(1);
@@ -310,11 +310,11 @@ static void TakeEvents()
 }
 
 // Called by GP2X_GetKeyState after the caller's SDL_PumpEvents.
-void padread_ReadButtons(Uint8 buttons[PAD_BUTTON_COUNT])
+void padread_ReadButtons(Uint8 buttons[PAD_BUTTON_COUNT], int menu_open)
 {
     TakeEvents();
-    SearchPads();
-    ReadJoystick(buttons);
+    SearchPads(menu_open);
+    ReadJoystick(buttons, menu_open);
     ReadKeyboard(buttons);
 }
 

@@ -3,7 +3,26 @@
 
 #include <SDL.h>
 
-#include "input/pad.h"
+constexpr int KEY_STATE_SIZE = 323; // one entry per SDL 1.2 key code
+
+// Buttons of the handheld's pad (SDL joystick 0); the stick directions run anticlockwise from up.
+enum {
+    PAD_UP = 0,
+    PAD_UP_LEFT = 1,
+    PAD_LEFT = 2,
+    PAD_DOWN_LEFT = 3,
+    PAD_DOWN = 4,
+    PAD_DOWN_RIGHT = 5,
+    PAD_RIGHT = 6,
+    PAD_UP_RIGHT = 7,
+    PAD_START = 8,
+    PAD_SELECT = 9,
+    PAD_L = 10,
+    PAD_R = 11,
+    PAD_A = 12,
+    PAD_B = 13,
+    PAD_BUTTON_COUNT = 14
+};
 
 // Sets each pad button that joystick 0 (when present) or its keyboard key holds down: arrows are the
 // stick's directions, Escape is START, P is SELECT (the pause key), L R A B are the shoulder and face
@@ -12,12 +31,13 @@
 // Alt+Enter and F11 ask for a switch between full screen and window, which sys_ServiceRequests makes.
 //
 // A game controller (PAD_LAYOUT_CONTROLLER) stands in for the pad by what its buttons mean: the d-pad
-// and left stick are the directions, A is player 1's fire (as Space), B is START in the menu only,
+// and left stick are the directions, A is player 1's fire (as Space), B is START in the menu only
+// (menu_open),
 // Start is START, the shoulder buttons are L and R. In a local battle joystick 1 is player 2's: its
 // d-pad or stick turns player 2's launcher, A fires and Start leaves. While no joystick is open
 // (or, in the menu, while only one is and nothing is held on it), SDL's joystick subsystem is
 // restarted every PAD_SEARCH_MS to find a pad plugged in since.
-void padread_ReadButtons(Uint8 buttons[PAD_BUTTON_COUNT]);
+void padread_ReadButtons(Uint8 buttons[PAD_BUTTON_COUNT], int menu_open);
 
 // Copies a game controller's Y (as key m, the sound switch) and Back (as key p, pause) into the key
 // state, either controller's: an entry is written only when its button goes down or up, so that the

@@ -145,7 +145,7 @@ void Read(Uint8 buttons[PAD_BUTTON_COUNT])
 {
     std::memset(buttons, 0, PAD_BUTTON_COUNT);
     SDL_PumpEvents();
-    padread_ReadButtons(buttons);
+    padread_ReadButtons(buttons, pad_menu_open);
 }
 
 class Controller : public ::testing::Test {
@@ -354,7 +354,7 @@ TEST_F(Controller, TurnsAndFiresInASoloLevelAndStartLeaves)
             fired_frame = frame;
         }
         SDL_PumpEvents();
-        padread_ReadButtons(buttons);
+        padread_ReadButtons(buttons, pad_menu_open);
     });
     EXPECT_GT(turned_angle, 90.0) << "left turns the launcher to the left";
     EXPECT_EQ(fired_frame, 21) << "A fires";
@@ -385,7 +385,7 @@ TEST_F(Controller, TwoControllersPlayALocalBattle)
             fired2 = frame;
         }
         SDL_PumpEvents();
-        padread_ReadButtons(buttons);
+        padread_ReadButtons(buttons, pad_menu_open);
     });
     EXPECT_GT(angle1, 90.0);
     EXPECT_LT(angle2, 90.0);

@@ -173,7 +173,7 @@ TEST_F(Pad, KeyboardPressesThePadButtons)
         game_mode = c.mode;
         keyboard[c.key] = 1;
         Uint8 buttons[PAD_BUTTON_COUNT] = {};
-        padread_ReadButtons(buttons);
+        padread_ReadButtons(buttons, pad_menu_open);
         keyboard[c.key] = 0;
         for (int button = 0; button < PAD_BUTTON_COUNT; button++) {
             EXPECT_EQ(buttons[button], button == c.button ? 1 : 0)
