@@ -112,7 +112,8 @@ void DropIfUnanchored(PlayerField* field, int column, int row)
         if (value >= 0 && value < COLOUR_COUNT) {
             field->colour_count[value]--;
         }
-        effects_StartFall(field, cell.column, cell.row, value);
+        effects_StartFall(&field->effects, field_CellX(field, cell.column, cell.row), field_CellY(field, cell.row),
+                          value);
         field->grid[cell.column][cell.row] = CELL_EMPTY;
     }
 }
@@ -126,6 +127,16 @@ void DetachAround(PlayerField* field, int column, int row)
         if (IsCellOccupied(field, n.column, n.row)) {
             DropIfUnanchored(field, n.column, n.row);
         }
+    }
+}
+
+// Every bubble of the popped group jumps off, in group order, with the given colour.
+static void StartPops(PlayerField* field, int colour)
+{
+    for (int k = 0; k < field->group_count; k++) {
+        const CellRef cell = field->group_cells[k];
+        effects_StartPop(&field->effects, field_CellX(field, cell.column, cell.row), field_CellY(field, cell.row),
+                         colour);
     }
 }
 
@@ -155,7 +166,7 @@ int PopGroup(PlayerField* field, int column, int row)
         return 0;
     }
     RemoveGroup(field);
-    effects_StartPops(field);
+    StartPops(field, field->shot_colour);
     return 1;
 }
 
@@ -172,6 +183,6 @@ int PopGroupOfColour(PlayerField* field, int column, int row, int colour)
         return 0;
     }
     RemoveGroup(field);
-    effects_StartPopsColour(field, colour);
+    StartPops(field, colour);
     return 1;
 }
