@@ -18,6 +18,7 @@
 #include "display/text.h"
 #include "effects/effects.h"
 #include "effects/pix.h"
+#include "frame/platform.h"
 #include "frame/progress.h"
 #include "frame/sys.h"
 #include "frame/timer.h"
@@ -111,7 +112,7 @@ static int KeyDown(int key)
 
 static void ReadKeys()
 {
-    SDL_PumpEvents();
+    platform_PumpEvents();
     keys = GP2X_GetKeyState(nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
+#include "frame/platform.h"
 #include "frame/timer.h"
 #include "net/netgame.h"
 
@@ -112,7 +113,7 @@ static void StartReceiverThread()
 {
     if (netgame_StartReceiver() != 0) {
         // Printed on standard output, not through sys_Fatal: this start-up failure has always gone there.
-        std::printf("Unable to start network thread: %s\n", SDL_GetError());
+        std::printf("Unable to start network thread: %s\n", platform_ErrorText());
         std::exit(1);
     }
 }

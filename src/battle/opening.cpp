@@ -12,6 +12,8 @@
 #include "board/landing.h"
 #include "display/chargement.h"
 #include "display/display.h"
+#include "frame/platform.h"
+#include "frame/timer.h"
 #include "frame/utils.h"
 #include "input/pad.h"
 #include "net/netgame.h"
@@ -60,7 +62,7 @@ static int SendCell(int32_t colour)
             "Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction SDLNet_TCP_Send(...): "
             "Taille retourn\xe9"
             "e plus petite que taille voulue. Raison: %s\n",
-            SDL_GetError());
+            platform_ErrorText());
         return LinkBroken();
     }
     return colour;
@@ -77,7 +79,7 @@ static int ReceiveCell()
             "Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction SDLNet_TCP_Recv(...): An "
             "error may have occured, but sometimes you can just ignore it. It may be good to disconnect "
             "sock because it is likely invalid now\n");
-        std::fprintf(stderr, "InitDuelOpening: %s\n", SDL_GetError());
+        std::fprintf(stderr, "InitDuelOpening: %s\n", platform_ErrorText());
         return LinkBroken();
     }
     if (colour < 0 || colour >= COLOUR_COUNT) {
@@ -123,7 +125,7 @@ void InitDuelOpening()
     display_Blit(bg_plage_2j, nullptr, GP2Xscreen, nullptr);
     display_UpdateScreen();
     opening_left_by_player = 0;
-    opening_deadline = SDL_GetTicks() + static_cast<Uint32>(net_phase_limit_ms);
+    opening_deadline = timer_RealTicks() + static_cast<Uint32>(net_phase_limit_ms);
 
     QueuePlayArea(&player1_field);
     QueuePlayArea(&player2_field);

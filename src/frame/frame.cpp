@@ -69,7 +69,7 @@ void frame_StartUp(int argc, char** argv)
         sys_Fatal(
             "Dans le fichier main.c (fonction SDLNet_Init()): Impossible d'initialiser le r\xe9seau avec "
             "SDL_net. Raison: %s\n",
-            SDL_GetError());
+            platform_ErrorText());
     }
 
     // A quit request met between two frames ends the program as quitting from the menu would. Hooks
@@ -95,7 +95,7 @@ void frame_StartUp(int argc, char** argv)
 
     std::printf("main: calling SDL_CreateMutex\n");
     if (mailbox_Init() != 0) {
-        sys_Fatal("Unable to create mutex ! Reason: %s\n", SDL_GetError());
+        sys_Fatal("Unable to create mutex ! Reason: %s\n", platform_ErrorText());
     }
 
     player1_field.field_bottom = FieldBottom();
@@ -168,11 +168,11 @@ void frame_MainLoop()
     while (quit_game == 0) {
         // The menu moves the mouse cursor as its pointer.
         std::printf("main: calling SDL_ShowCursor(1)\n");
-        SDL_ShowCursor(SDL_ENABLE);
+        platform_ShowCursor(true);
         std::printf("main: calling MainMenu()\n");
         MainMenu();
         std::printf("main: returned from MainMenu()\n");
-        SDL_ShowCursor(SDL_DISABLE);
+        platform_ShowCursor(false);
         if (quit_game != 0) {
             break;
         }

@@ -1,4 +1,5 @@
-// The process's surroundings: standard descriptors, broken pipes, the data directory, a visible display.
+// The process's surroundings (standard descriptors, broken pipes, the data directory, a visible display)
+// and the thin SDL services the modules above the platform use.
 #include "frame/platform.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,4 +173,98 @@ void platform_RequireVisibleDisplay()
                         driver);
         }
     }
+}
+
+void platform_PumpEvents()
+{
+    SDL_PumpEvents();
+}
+
+const char* platform_ErrorText()
+{
+    return SDL_GetError();
+}
+
+// As long as SDL's own error buffer: a longer reason would be cut there anyway.
+constexpr int ERROR_TEXT_SIZE = 1024;
+
+void platform_SetError(const char* format, ...)
+{
+    char text[ERROR_TEXT_SIZE];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    SDL_SetError("%s", text);
+}
+
+void platform_ShowCursor(bool shown)
+{
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// The handles are SDL's own objects under names of ours: nothing is wrapped, nothing allocated here.
+static SDL_Thread* Sdl(PlatformThread* thread)
+{
+    return reinterpret_cast<SDL_Thread*>(thread);
+}
+
+static SDL_mutex* Sdl(PlatformMutex* mutex)
+{
+    return reinterpret_cast<SDL_mutex*>(mutex);
+}
+
+static SDL_cond* Sdl(PlatformCondition* condition)
+{
+    return reinterpret_cast<SDL_cond*>(condition);
+}
+
+PlatformThread* platform_StartThread(int (*body)(void*), void* data)
+{
+    return reinterpret_cast<PlatformThread*>(SDL_CreateThread(body, data));
+}
+
+void platform_WaitThread(PlatformThread* thread)
+{
+    SDL_WaitThread(Sdl(thread), nullptr);
+}
+
+PlatformMutex* platform_CreateMutex()
+{
+    return reinterpret_cast<PlatformMutex*>(SDL_CreateMutex());
+}
+
+void platform_DestroyMutex(PlatformMutex* mutex)
+{
+    SDL_DestroyMutex(Sdl(mutex));
+}
+
+void platform_Lock(PlatformMutex* mutex)
+{
+    SDL_mutexP(Sdl(mutex));
+}
+
+void platform_Unlock(PlatformMutex* mutex)
+{
+    SDL_mutexV(Sdl(mutex));
+}
+
+PlatformCondition* platform_CreateCondition()
+{
+    return reinterpret_cast<PlatformCondition*>(SDL_CreateCond());
+}
+
+void platform_DestroyCondition(PlatformCondition* condition)
+{
+    SDL_DestroyCond(Sdl(condition));
+}
+
+void platform_WaitCondition(PlatformCondition* condition, PlatformMutex* mutex, uint32_t timeout_ms)
+{
+    SDL_CondWaitTimeout(Sdl(condition), Sdl(mutex), timeout_ms);
+}
+
+void platform_Broadcast(PlatformCondition* condition)
+{
+    SDL_CondBroadcast(Sdl(condition));
 }

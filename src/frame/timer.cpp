@@ -59,6 +59,16 @@ void timer_Delay(Uint32 ms)
     }
 }
 
+Uint32 timer_RealTicks()
+{
+    return SDL_GetTicks();
+}
+
+void timer_RealDelay(Uint32 ms)
+{
+    SDL_Delay(ms);
+}
+
 bool timer_IsPast(Uint32 now, Uint32 deadline)
 {
     return static_cast<Sint32>(now - deadline) > 0; // the difference, read modulo 2^32 as signed

@@ -13,6 +13,12 @@ void timer_Delay(Uint32 ms); // SDL_Delay, or an advance of the controlled clock
 // battle loop at the start of every frame; 1.0 until then.
 extern double frame_scale;
 
+// SDL's own clock and a real sleep, for waits that must follow the wall clock whatever a test installed
+// and whether or not the game is paused: the network's deadlines and the pauses between polls of a
+// socket.
+Uint32 timer_RealTicks();
+void timer_RealDelay(Uint32 ms);
+
 // Whether tick count now is later than deadline. Tick counts wrap around after 49.7 days, so they are
 // compared by their unsigned difference, never by < or >: a deadline set just before the wrap is still
 // in the future just after it.

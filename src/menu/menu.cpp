@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "display/text.h"
 #include "frame/gamemode.h"
+#include "frame/platform.h"
 #include "frame/progress.h"
 #include "frame/sys.h"
 #include "frame/timer.h"
@@ -375,7 +376,7 @@ void RunButtonPage(MenuState* state, const MenuPageInfo* info)
     // Read the pad
     int x = 0;
     int y = 0;
-    SDL_PumpEvents();
+    platform_PumpEvents();
     UpdateMenuCursor(&x, &y);
     const Uint8* keys = GP2X_GetKeyState(nullptr);
 
@@ -565,7 +566,7 @@ void RunJoinPage(MenuState* state, const MenuPageInfo* info)
     // Read the pad
     int x = 0;
     int y = 0;
-    SDL_PumpEvents();
+    platform_PumpEvents();
     const Uint8* keys = GP2X_GetKeyState(nullptr);
     UpdateMenuCursor(&x, &y);
     if (!keys[SDLK_ESCAPE]) {
@@ -633,7 +634,7 @@ void RunHostPage(MenuState* state)
         state->error = HOST_ERROR_PORT_IN_USE;
     } else {
         for (;;) {
-            SDL_PumpEvents();
+            platform_PumpEvents();
             const Uint8* keys = GP2X_GetKeyState(nullptr);
             if (keys[SDLK_ESCAPE]) {
                 state->start_released = 0;
@@ -647,7 +648,7 @@ void RunHostPage(MenuState* state)
             // and the window keeps drawing.
             display_UpdateScreen();
             sys_ServiceRequests();
-            SDL_Delay(HOST_POLL_MS);
+            timer_RealDelay(HOST_POLL_MS);
         }
     }
     SDLNet_TCP_Close(&net_listen_socket);
@@ -726,7 +727,7 @@ void RunLevelPage(MenuState* state, const MenuPageInfo* info)
 {
     int x = 0;
     int y = 0;
-    SDL_PumpEvents();
+    platform_PumpEvents();
     UpdateMenuCursor(&x, &y);
     const Uint8* keys = GP2X_GetKeyState(nullptr);
     if (!keys[SDLK_ESCAPE]) {

@@ -2,8 +2,6 @@
 // the 24-byte packet built from them and applied to them, all under one lock taken only here.
 #include "net/mailbox.h"
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "board/flight.h"
 #include "board/reload.h"
 #include "display/display.h"
+#include "frame/platform.h"
 
 int net_receiving = 0;
 int net_send_mode = 0;
@@ -37,7 +36,7 @@ std::atomic<int> net_started{0};
 
 namespace {
 
-SDL_mutex* mailbox_lock = nullptr;
+PlatformMutex* mailbox_lock = nullptr;
 
 constexpr int APPLY_OK = 0;
 constexpr int APPLY_REFUSED = -1;
@@ -54,8 +53,8 @@ constexpr int NET_FIELD_COLUMNS = NET_ROW_COLUMNS;
 
 // Taken around every operation below; never held across a send, a receive or a call out of here.
 struct Locked {
-    Locked() { SDL_mutexP(mailbox_lock); }
-    ~Locked() { SDL_mutexV(mailbox_lock); }
+    Locked() { platform_Lock(mailbox_lock); }
+    ~Locked() { platform_Unlock(mailbox_lock); }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
 };
@@ -226,14 +225,14 @@ void PutRow(NetgamePacket* packet)
 int mailbox_Init()
 {
     if (mailbox_lock == nullptr) {
-        mailbox_lock = SDL_CreateMutex();
+        mailbox_lock = platform_CreateMutex();
     }
     return mailbox_lock != nullptr ? 0 : -1;
 }
 
 void mailbox_Quit()
 {
-    SDL_DestroyMutex(mailbox_lock);
+    platform_DestroyMutex(mailbox_lock);
     mailbox_lock = nullptr;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/platform.h"
+#include "frame/timer.h"
 #include "net/transport.h"
 
 std::atomic<int> network_ok{1};
@@ -22,13 +24,13 @@ constexpr int WAIT_SLICE_MS = 20;     // the longest a thread waits before looki
 constexpr int PACE_SLICE_MS = 100;    // a frame signal or a stop request wakes it at once anyway
 constexpr int TEXT_SIZE = 128;
 
-SDL_Thread* receiver = nullptr;
+PlatformThread* receiver = nullptr;
 std::atomic<int> receiver_done{1};
 std::atomic<int> stop_requested{0};
 
 // Frame pacing: the battle loop counts its frames, the receiver thread exchanges once per new one.
-SDL_mutex* pace_lock = nullptr;
-SDL_cond* pace_signal = nullptr;
+PlatformMutex* pace_lock = nullptr;
+PlatformCondition* pace_signal = nullptr;
 int frames_done = 0;      // under pace_lock
 int frames_exchanged = 0; // under pace_lock
 
@@ -50,22 +52,23 @@ void SayPeerDidNotEnd()
 }
 
 // Waits in slices until the connection is ready, the deadline passes, a stop is asked for or the
-// keeper gives up. 1 ready, -1 with the reason in SDL_GetError().
+// keeper gives up. 1 ready, -1 with the reason in platform_ErrorText().
 int WaitReady(int for_sending, Uint32 deadline, const char* phase, int done, int length, int (*keep_alive)())
 {
     for (;;) {
         if (keep_alive == nullptr && stop_requested == 1) {
-            SDL_SetError("stopped by this side during %s", phase);
+            platform_SetError("stopped by this side during %s", phase);
             return -1;
         }
-        const Uint32 now = SDL_GetTicks();
+        const Uint32 now = timer_RealTicks();
         if (static_cast<Sint32>(deadline - now) <= 0) {
             char limit[TEXT_SIZE];
             FormatLimit(limit, sizeof limit);
             if (done == 0) {
-                SDL_SetError("peer silent for %s during %s", limit, phase);
+                platform_SetError("peer silent for %s during %s", limit, phase);
             } else {
-                SDL_SetError("peer too slow: %d of %d bytes in %s during %s", done, length, limit, phase);
+                platform_SetError("peer too slow: %d of %d bytes in %s during %s", done, length, limit,
+                                  phase);
             }
             return -1;
         }
@@ -76,7 +79,7 @@ int WaitReady(int for_sending, Uint32 deadline, const char* phase, int done, int
             return ready;
         }
         if (keep_alive != nullptr && keep_alive() != 0) {
-            SDL_SetError("given up by this side during %s", phase);
+            platform_SetError("given up by this side during %s", phase);
             return -1;
         }
     }
@@ -85,21 +88,21 @@ int WaitReady(int for_sending, Uint32 deadline, const char* phase, int done, int
 // Waits for a frame newer than the last one exchanged; its number, or -1 when asked to stop.
 int WaitForFrame()
 {
-    SDL_mutexP(pace_lock);
+    platform_Lock(pace_lock);
     while (frames_done <= frames_exchanged && stop_requested == 0) {
-        SDL_CondWaitTimeout(pace_signal, pace_lock, PACE_SLICE_MS);
+        platform_WaitCondition(pace_signal, pace_lock, PACE_SLICE_MS);
     }
     const int frame = stop_requested == 1 ? -1 : frames_done;
-    SDL_mutexV(pace_lock);
+    platform_Unlock(pace_lock);
     return frame;
 }
 
 void FrameExchanged(int frame)
 {
-    SDL_mutexP(pace_lock);
+    platform_Lock(pace_lock);
     frames_exchanged = frame;
-    SDL_CondBroadcast(pace_signal);
-    SDL_mutexV(pace_lock);
+    platform_Broadcast(pace_signal);
+    platform_Unlock(pace_lock);
 }
 
 const char* const BATTLE_PHASE = "the battle";
@@ -117,7 +120,7 @@ int NetgameThread(void* /*unused*/)
             break; // asked to stop: the caller closes the connection
         }
         int result = EXCHANGE_GO_ON;
-        const Uint32 now = SDL_GetTicks();
+        const Uint32 now = timer_RealTicks();
         if (over == 0 && mailbox_LocalOver() == 1) {
             over = 1;
             over_since = now;
@@ -135,7 +138,8 @@ int NetgameThread(void* /*unused*/)
         }
         if (result == EXCHANGE_GO_ON) {
             result = WriteNetgamePacket(deadline);
-            if (result == EXCHANGE_FAILED && over == 1 && static_cast<Sint32>(deadline - SDL_GetTicks()) <= 0) {
+            if (result == EXCHANGE_FAILED && over == 1 &&
+                static_cast<Sint32>(deadline - timer_RealTicks()) <= 0) {
                 SayPeerDidNotEnd();
             }
         }
@@ -154,9 +158,9 @@ int NetgameThread(void* /*unused*/)
         }
     }
     receiver_done = 1;
-    SDL_mutexP(pace_lock);
-    SDL_CondBroadcast(pace_signal);
-    SDL_mutexV(pace_lock);
+    platform_Lock(pace_lock);
+    platform_Broadcast(pace_signal);
+    platform_Unlock(pace_lock);
     return 0;
 }
 
@@ -208,14 +212,14 @@ int WriteNetgamePacket(Uint32 deadline)
                          "Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction "
                          "SDLNet_TCP_Send(...): Taille retourn\xe9"
                          "e plus petite que taille voulue. Raison: %s\n",
-                         SDL_GetError());
+                         platform_ErrorText());
             return EXCHANGE_FAILED;
         }
         mailbox_PacketSent();
     }
     if (mailbox_Receiving() == 1) {
         if (netgame_ReceiveAll(packet.bytes, NET_PACKET_SIZE, deadline, phase, nullptr) != 0) {
-            std::fprintf(stderr, "WriteNetgamePacket: read failed: %s\n", SDL_GetError());
+            std::fprintf(stderr, "WriteNetgamePacket: read failed: %s\n", platform_ErrorText());
             return EXCHANGE_FAILED;
         }
         if (mailbox_ApplyPacket(&packet) != 0) {
@@ -244,8 +248,8 @@ void netgame_EndMatch()
 int netgame_StartReceiver()
 {
     if (pace_lock == nullptr) {
-        pace_lock = SDL_CreateMutex();
-        pace_signal = SDL_CreateCond();
+        pace_lock = platform_CreateMutex();
+        pace_signal = platform_CreateCondition();
         if (pace_lock == nullptr || pace_signal == nullptr) {
             return -1;
         }
@@ -255,7 +259,7 @@ int netgame_StartReceiver()
     frames_exchanged = 0;
     stop_requested = 0;
     receiver_done = 0;
-    receiver = SDL_CreateThread(NetgameThread, nullptr);
+    receiver = platform_StartThread(NetgameThread, nullptr);
     if (receiver == nullptr) {
         receiver_done = 1;
         return -1;
@@ -268,17 +272,17 @@ void netgame_FrameDone()
     if (receiver == nullptr) {
         return;
     }
-    SDL_mutexP(pace_lock);
+    platform_Lock(pace_lock);
     frames_done += 1;
     const int frame = frames_done;
-    SDL_CondBroadcast(pace_signal);
+    platform_Broadcast(pace_signal);
     // Tests only: both sides move on frame by frame with the exchange, so that a match between two
     // processes plays the same way however the machine schedules them. Bounded by the thread's own
     // deadlines.
     while (net_lockstep_frames == 1 && frames_exchanged < frame && receiver_done == 0) {
-        SDL_CondWaitTimeout(pace_signal, pace_lock, PACE_SLICE_MS);
+        platform_WaitCondition(pace_signal, pace_lock, PACE_SLICE_MS);
     }
-    SDL_mutexV(pace_lock);
+    platform_Unlock(pace_lock);
 }
 
 int netgame_ReceiverDone()
@@ -292,10 +296,10 @@ void netgame_StopReceiver()
         return;
     }
     stop_requested = 1;
-    SDL_mutexP(pace_lock);
-    SDL_CondBroadcast(pace_signal);
-    SDL_mutexV(pace_lock);
-    SDL_WaitThread(receiver, nullptr);
+    platform_Lock(pace_lock);
+    platform_Broadcast(pace_signal);
+    platform_Unlock(pace_lock);
+    platform_WaitThread(receiver);
     receiver = nullptr;
     stop_requested = 0;
 }

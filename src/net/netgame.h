@@ -24,14 +24,15 @@ void netgame_EndMatch();
 
 // A whole received length, within a deadline, in short slices: between two slices the receiver
 // thread checks for a request to stop, and the main thread (keep_alive set) keeps its window alive
-// and may give up (keep_alive returns 1). 0, or -1 with the reason in SDL_GetError(), naming the
-// phase ("peer silent for 15 s during the opening").
+// and may give up (keep_alive returns 1). 0, or -1 with the reason in platform_ErrorText(), naming the
+// phase ("peer silent for 15 s during the opening"). The deadline is on timer_RealTicks's clock, which
+// neither a test's clock nor a pause holds back.
 int netgame_ReceiveAll(void* buffer, int length, Uint32 deadline, const char* phase, int (*keep_alive)());
 // The same for a whole send.
 int netgame_SendAll(const void* data, int length, Uint32 deadline, const char* phase, int (*keep_alive)());
 
-// Starts the receiver thread for a battle whose mailbox has been reset; -1 with SDL's reason when the
-// thread cannot be created.
+// Starts the receiver thread for a battle whose mailbox has been reset; -1 with the reason in
+// platform_ErrorText() when the thread cannot be created.
 int netgame_StartReceiver();
 // Called by the battle loop at the end of each frame of a network battle (and of its end screen): the
 // receiver thread sends at most one packet per frame.

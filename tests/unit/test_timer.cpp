@@ -1,5 +1,5 @@
 // The frame limiter: frames that take no time are paced at 60 a second, a slow frame is not waited
-// for, and a late one is not made up for by a burst of short ones.
+// for, and a late one is not made up for by a burst of short ones. The real clock beside the game's.
 #include <gtest/gtest.h>
 
 #include "frame/timer.h"
@@ -57,6 +57,20 @@ TEST_F(FrameLimiter, OffItNeverWaits)
 {
     timer_limiter_on = 0;
     EXPECT_EQ(RunFrames(100, 0), 0u);
+}
+
+// The network's deadlines run on the wall clock: neither a test's clock nor a pause holds them back.
+TEST(RealClock, GoesOnWhateverTheGameClockDoes)
+{
+    timer_UseControlledClock(50000);
+    timer_Pause();
+    const Uint32 game_before = timer_GetTicks();
+    const Uint32 real_before = timer_RealTicks();
+    timer_RealDelay(30);
+    EXPECT_GE(timer_RealTicks() - real_before, 30u);
+    EXPECT_EQ(timer_GetTicks(), game_before);
+    EXPECT_EQ(timer_controlled_now, 50000u); // a real delay is no advance of the test's clock
+    timer_UseRealClock();
 }
 
 } // namespace
