@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The layer check fails on an include that points up and on a file in no layer, and names them.
+# The layer check fails on an include that points up, on a file in no layer and on an SDL call outside
+# the platform files, and names them.
 set -u
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 work="$(mktemp -d)"
@@ -22,6 +23,14 @@ grep -q 'src/board/field.cpp:.*includes battle/loop.h (battle), a layer above it
 cp -r "$root/src" "$work/base"
 printf '#include "display/display.h"\n' >> "$work/base/frame/timer.cpp"
 python3 "$root/tools/check-layers" "$work/base" 2> /dev/null && fail "the clock including the display passed"
+
+# The rules waiting on SDL themselves; the same words in a comment or a string are fine.
+cp -r "$root/src" "$work/call"
+printf '// SDL_Delay(1) would block here\nstatic const char* note = "SDL_Delay(1)";\nstatic void Wait() { SDL_Delay(1); }\n' >> "$work/call/board/reload.cpp"
+if python3 "$root/tools/check-layers" "$work/call" 2> "$work/call.err"; then
+  fail "an SDL call in the rules passed"
+fi
+[ "$(grep -c 'calls SDL_Delay' "$work/call.err")" = 1 ] || fail "the call is not named once: $(cat "$work/call.err")"
 
 # A new folder has to be given its place.
 cp -r "$root/src" "$work/new"
