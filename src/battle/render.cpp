@@ -265,8 +265,7 @@ void DrawFieldMirror(PlayerField* field)
     draw_ticks = timer_GetTicks();
 
     // The mirrored shot spins only while it moves between two drawings.
-    double loaded_x = field->field_left + field_width / 2 - BUBBLE_SIZE / 2;
-    if (field->shot_x == loaded_x && field->shot_y == LOADED_SHOT_Y) {
+    if (field->shot_x == flight_LoadedShotX(field) && field->shot_y == LOADED_SHOT_Y) {
         field->shot_frame_ticks = draw_ticks + SPIN_PERIOD_MS;
         field->shot_frame = 0;
     } else if (timer_IsPast(draw_ticks, field->shot_frame_ticks) &&
