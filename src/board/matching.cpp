@@ -99,6 +99,19 @@ void FindCluster(PlayerField* field, int column, int row)
     }
 }
 
+// Empties a cell of the grid and counts its bubble as removed; returns what the cell held. Neutral and
+// transparent bubbles are removed too, but were never counted as colours.
+static int TakeBubble(PlayerField* field, CellRef cell)
+{
+    int value = field->grid[cell.column][cell.row];
+    field->removed_count++;
+    if (value >= 0 && value < COLOUR_COUNT) {
+        field->colour_count[value]--;
+    }
+    field->grid[cell.column][cell.row] = CELL_EMPTY;
+    return value;
+}
+
 void DropIfUnanchored(PlayerField* field, int column, int row)
 {
     field->cluster_anchored = 0;
@@ -109,14 +122,8 @@ void DropIfUnanchored(PlayerField* field, int column, int row)
     }
     for (int k = 0; k < field->cluster_count; k++) {
         CellRef cell = field->cluster_cells[k];
-        int value = field->grid[cell.column][cell.row];
-        field->removed_count++;
-        // Neutral and transparent bubbles fall too, but are not counted as colours.
-        if (value >= 0 && value < COLOUR_COUNT) {
-            field->colour_count[value]--;
-        }
+        int value = TakeBubble(field, cell);
         effects_StartFall(field, cell.column, cell.row, value);
-        field->grid[cell.column][cell.row] = CELL_EMPTY;
     }
 }
 
@@ -136,13 +143,7 @@ void DetachAround(PlayerField* field, int column, int row)
 static void RemoveGroup(PlayerField* field)
 {
     for (int k = 0; k < field->group_count; k++) {
-        CellRef cell = field->group_cells[k];
-        int value = field->grid[cell.column][cell.row];
-        field->removed_count++;
-        if (value >= 0 && value < COLOUR_COUNT) {
-            field->colour_count[value]--;
-        }
-        field->grid[cell.column][cell.row] = CELL_EMPTY;
+        TakeBubble(field, field->group_cells[k]);
     }
     for (int k = 0; k < field->group_count; k++) {
         DetachAround(field, field->group_cells[k].column, field->group_cells[k].row);
