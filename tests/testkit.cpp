@@ -119,7 +119,7 @@ void testkit_ResetField(PlayerField* field, int field_left)
     field->prev_shot_x = field->shot_x;
     field->prev_shot_y = field->shot_y;
     field->side = 1;
-    field->pix_shown_state = -1;
+    field->mascot.pix_shown_state = -1;
     ClearGrid(field);
 }
 

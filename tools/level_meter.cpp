@@ -109,8 +109,8 @@ void ForgetDrawing(PlayerField* field)
     back_fill_count = 0;
     fill_added_since_mark = 0;
     transparent_cell_count = 0;
-    field->pop_effect_count = 0;
-    field->fall_effect_count = 0;
+    field->effects.pop_effect_count = 0;
+    field->effects.fall_effect_count = 0;
 }
 
 // Starts the level as the game does at the start of a solo battle.

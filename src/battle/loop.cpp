@@ -130,7 +130,7 @@ static void QueueCentredText(const char* text, int size, int colour, int y)
 
 static int EffectsDone(const PlayerField* field)
 {
-    return field->pop_effect_count == 0 && field->fall_effect_count == 0;
+    return field->effects.pop_effect_count == 0 && field->effects.fall_effect_count == 0;
 }
 
 // ---- timing and screen ----------------------------------------------------------------------------
@@ -597,12 +597,12 @@ static void EndScreenFrame(int with_texts, Uint32 shown_ms)
 {
     PlayerField* p1 = &player1_field;
     PlayerField* p2 = &player2_field;
-    effects_UpdateFalls(p1);
-    effects_UpdatePops(p1);
-    effects_UpdateFalls(p2);
-    effects_UpdatePops(p2);
-    pix_AnimatePix(p1);
-    pix_AnimatePix(p2);
+    effects_UpdateFalls(&p1->effects, p1->field_bottom);
+    effects_UpdatePops(&p1->effects, p1->field_bottom);
+    effects_UpdateFalls(&p2->effects, p2->field_bottom);
+    effects_UpdatePops(&p2->effects, p2->field_bottom);
+    pix_AnimatePix(&p1->mascot, p1->danger_level);
+    pix_AnimatePix(&p2->mascot, p2->danger_level);
     DrawPlayerField(p1);
     DrawPlayerField(p2);
     if (with_texts) {
@@ -681,9 +681,9 @@ static void HoldScreen(Uint32 duration, void (*queue_texts)())
         } else if (start_released == 1) {
             break;
         }
-        effects_UpdateFalls(p1);
-        effects_UpdatePops(p1);
-        pix_AnimatePix(p1);
+        effects_UpdateFalls(&p1->effects, p1->field_bottom);
+        effects_UpdatePops(&p1->effects, p1->field_bottom);
+        pix_AnimatePix(&p1->mascot, p1->danger_level);
         DrawPlayerField(p1);
         queue_texts();
         ComposeScreen();
@@ -871,20 +871,20 @@ static void RunFrame()
     }
 
     // Animations, and player 2's launcher where this machine plays it.
-    effects_UpdateFalls(p1);
-    effects_UpdatePops(p1);
+    effects_UpdateFalls(&p1->effects, p1->field_bottom);
+    effects_UpdatePops(&p1->effects, p1->field_bottom);
     if (!solo) {
         if (game_mode != MODE_NETWORK && battle_decided == 0) {
             UpdateLauncher(p2);
         }
-        effects_UpdateFalls(p2);
-        effects_UpdatePops(p2);
+        effects_UpdateFalls(&p2->effects, p2->field_bottom);
+        effects_UpdatePops(&p2->effects, p2->field_bottom);
     }
 
     // Mascots and fields.
-    pix_AnimatePix(p1);
+    pix_AnimatePix(&p1->mascot, p1->danger_level);
     if (!solo) {
-        pix_AnimatePix(p2);
+        pix_AnimatePix(&p2->mascot, p2->danger_level);
     }
     DrawPlayerField(p1);
     if (!solo) {

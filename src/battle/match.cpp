@@ -17,7 +17,6 @@
 #include "frame/timer.h"
 #include "net/netgame.h"
 
-int game_mode = MODE_SOLO;
 int aim_guide_on = 0;
 int aim_guide_count = 0;
 int battle_started = 0;
@@ -45,7 +44,7 @@ static void ResetSide(PlayerField* field)
     field->angle = 90.0;
     field->turn_start_angle = 90.0;
     field->removed_count = 0;
-    field->pix_shown_state = -1;
+    field->mascot.pix_shown_state = -1;
     field->reports_landings = 0;
     field->outbox_count = 0;
     field->outbox_row_count = 0;
@@ -53,8 +52,8 @@ static void ResetSide(PlayerField* field)
 
 static void ResetDuelSide(PlayerField* field)
 {
-    field->pop_effect_count = 0;
-    field->fall_effect_count = 0;
+    field->effects.pop_effect_count = 0;
+    field->effects.fall_effect_count = 0;
     field->penalty_owed = 0;
     field->penalty_shown = 0;
     field->penalty_left = 0;
@@ -112,7 +111,7 @@ static void ResetNetworkState()
 static void StartReceiverThread()
 {
     if (netgame_StartReceiver() != 0) {
-        // Printed on standard output, not through frame_Fatal: this start-up failure has always gone there.
+        // Printed on standard output, not through sys_Fatal: this start-up failure has always gone there.
         std::printf("Unable to start network thread: %s\n", SDL_GetError());
         std::exit(1);
     }

@@ -3,13 +3,7 @@
 
 #include <SDL.h>
 
-enum GameMode {
-    MODE_SOLO = 0,
-    MODE_TWO_PLAYERS = 1,
-    MODE_VERSUS_CPU = 2,
-    MODE_NETWORK = 3,
-    MODE_CPU_VERSUS_CPU = 4
-};
+#include "frame/gamemode.h"
 
 // Mascot states that the end of a battle sets in danger_level; 0 … 3 grade the depth of the bubbles.
 enum { DANGER_WON = 4, DANGER_LOST = 5, DANGER_CLEARED = 6 };
@@ -18,7 +12,6 @@ constexpr int FPS_WINDOW_FRAMES = 500;
 constexpr int NO_FPS_MEASURED = -1;
 constexpr int FPS_LOWEST_START = 999999;
 
-extern int game_mode;
 extern int aim_guide_on;
 extern int aim_guide_count;
 extern int battle_started;

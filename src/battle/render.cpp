@@ -10,7 +10,7 @@
 #include "board/reload.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "frame/frame.h"
+#include "frame/sys.h"
 #include "frame/timer.h"
 #include "net/netgame.h"
 
@@ -143,10 +143,10 @@ void DrawMascot(PlayerField* field)
     int y = 0;
     MascotPosition(field, &x, &y);
     EraseArea(field, &pix_patch_src_rect, &pix_patch_dst_rect, x, y, MASCOT_SIZE, MASCOT_SIZE);
-    field->pix_dirty = 0;
-    pix_src_rect.x = static_cast<Sint16>(MASCOT_SIZE * field->pix_frame);
+    field->mascot.pix_dirty = 0;
+    pix_src_rect.x = static_cast<Sint16>(MASCOT_SIZE * field->mascot.pix_frame);
     SetPosition(&pix_dst_rect, x, y);
-    display_AddFill(pix_etat[field->pix_strip], &pix_src_rect, &pix_dst_rect);
+    display_AddFill(pix_etat[field->mascot.pix_strip], &pix_src_rect, &pix_dst_rect);
 }
 
 // Where a penalty column stands: left of player 2's field (the bubbles player 1 has earned), or right
@@ -197,7 +197,7 @@ void UpdatePenaltyColumn(int* shown, int owed, int left_of_player2)
 
 int EffectsRunning(const PlayerField* field)
 {
-    return field->pop_effect_count > 0 || field->fall_effect_count > 0;
+    return field->effects.pop_effect_count > 0 || field->effects.fall_effect_count > 0;
 }
 
 void DrawFieldNormal(PlayerField* field)
@@ -219,7 +219,7 @@ void DrawFieldNormal(PlayerField* field)
     }
 
     // 4: the ceiling band, which effects may have crossed, and which a cleared level shows to the end.
-    if ((field->ceiling_drops > 0 && field->pop_effect_count > 0) ||
+    if ((field->ceiling_drops > 0 && field->effects.pop_effect_count > 0) ||
         (field->cleared != 0 && game_mode == MODE_SOLO && field->ceiling_drops > 0)) {
         reload_QueueCeilingBand(field);
     }
@@ -236,7 +236,7 @@ void DrawFieldNormal(PlayerField* field)
 
     // 7: the mascot, when its picture changed or something of this frame reaches it (a mascot drawn
     // again over an unchanged screen would change nothing, at the cost of a blended 75 × 75 picture).
-    if (field->pix_dirty != 0 || MascotCovered(field)) {
+    if (field->mascot.pix_dirty != 0 || MascotCovered(field)) {
         DrawMascot(field);
     }
 
@@ -365,16 +365,16 @@ void DrawPlayerField(PlayerField* field)
 
 void ErasePopEffects(PlayerField* field)
 {
-    for (int i = 0; i < field->pop_effect_count; i++) {
-        const PopEffect* effect = &field->pop_effects[i];
+    for (int i = 0; i < field->effects.pop_effect_count; i++) {
+        const PopEffect* effect = &field->effects.pop_effects[i];
         EraseBubbleArea(field, static_cast<int>(effect->prev_x), static_cast<int>(effect->prev_y));
     }
 }
 
 void EraseFallEffects(PlayerField* field)
 {
-    for (int i = 0; i < field->fall_effect_count; i++) {
-        const FallEffect* effect = &field->fall_effects[i];
+    for (int i = 0; i < field->effects.fall_effect_count; i++) {
+        const FallEffect* effect = &field->effects.fall_effects[i];
         EraseBubbleArea(field, static_cast<int>(effect->prev_x), static_cast<int>(effect->prev_y));
     }
 }
@@ -383,8 +383,8 @@ void EraseFallEffects(PlayerField* field)
 void DrawPopEffects(PlayerField* field)
 {
     Uint32 now = timer_GetTicks();
-    for (int i = 0; i < field->pop_effect_count; i++) {
-        const PopEffect* effect = &field->pop_effects[i];
+    for (int i = 0; i < field->effects.pop_effect_count; i++) {
+        const PopEffect* effect = &field->effects.pop_effects[i];
         int sx = 0;
         int sy = 0;
         int sw = BUBBLE_SIZE;
@@ -411,8 +411,8 @@ void DrawPopEffects(PlayerField* field)
 // Falling bubbles never spin; they are cut at the bottom of the play area.
 void DrawFallEffects(PlayerField* field)
 {
-    for (int i = 0; i < field->fall_effect_count; i++) {
-        const FallEffect* effect = &field->fall_effects[i];
+    for (int i = 0; i < field->effects.fall_effect_count; i++) {
+        const FallEffect* effect = &field->effects.fall_effects[i];
         int x = static_cast<int>(effect->x);
         int y = static_cast<int>(effect->y);
         int sh = BUBBLE_SIZE;

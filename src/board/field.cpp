@@ -6,7 +6,6 @@ PlayerField player2_field;
 
 int column_count = SHORT_COLUMNS;
 int field_width = SHORT_COLUMNS * CELL_WIDTH;
-double frame_scale = 1.0;
 
 void ClearGrid(PlayerField* field)
 {

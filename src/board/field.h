@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include "display/chargement.h"
 #include "effects/effects.h"
+#include "effects/pix.h"
 
 constexpr int GRID_COLUMNS = 17; // storage is always 17 × 14, column-major: grid[column][row]
 constexpr int GRID_ROWS = 14;
@@ -13,10 +15,10 @@ constexpr int CELL_NEUTRAL = 8;
 constexpr int CELL_TRANSPARENT = 9;
 constexpr int CELL_WIDTH = 32;
 constexpr int ROW_HEIGHT = 28;
-constexpr int BUBBLE_SIZE = 32;
-constexpr int BUBBLE_FRAMES = 18; // frames of a bubble strip, one every BUBBLE_SIZE logical units
 constexpr int SHORT_COLUMNS = 8;
 constexpr int LONG_COLUMNS = 17;
+static_assert(SHORT_COLUMNS * CELL_WIDTH == SHORT_GRID_WIDTH && LONG_COLUMNS * CELL_WIDTH == LONG_GRID_WIDTH,
+              "the grid pictures hold the fields' cells");
 constexpr int SEARCH_LIST_SIZE = 1000; // a grid has 238 cells, so the search lists cannot fill up
 constexpr int PENALTY_VOLLEY_MAX = 7;
 constexpr int FIELD_TOP_START = 40;
@@ -85,9 +87,7 @@ struct PlayerField {
     int ceiling_drops;
     int row_parity;
     int battles_won;
-    PopEffect pop_effects[MAX_EFFECTS];
-    FallEffect fall_effects[MAX_EFFECTS];
-    int pop_effect_count, fall_effect_count;
+    EffectLists effects; // what flies off this field
     PenaltyEntry penalty_queue[PENALTY_VOLLEY_MAX];
     int side;
     int cpu_group_at_ceiling;
@@ -103,9 +103,7 @@ struct PlayerField {
     SDL_Surface* field_background;
     int danger_level;
     int danger_warned; // 1 while the bubbles stay one row from the last, once the warning has sounded
-    int pix_shown_state, pix_choosing, pix_row, pix_duration;
-    Uint32 pix_frame_start;
-    int pix_dirty, pix_frame, pix_strip;
+    MascotState mascot;
     Uint32 reload_ticks; // tick counts are unsigned and compared by difference (timer_IsPast)
     int shot_frame, pop_frame;
     Uint32 shot_frame_ticks, pop_frame_ticks;
@@ -124,7 +122,6 @@ extern PlayerField player2_field;
 
 extern int column_count;   // columns in use: 8 or 17
 extern int field_width;    // column_count × 32
-extern double frame_scale; // milliseconds of the last frame / 30
 
 void ClearGrid(PlayerField* field);
 void ClearColourCounts(PlayerField* field);

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "battle/match.h"
 #include "board/matching.h"
 #include "board/reload.h"
 #include "display/chargement.h"

@@ -12,7 +12,7 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
-#include "frame/frame.h"
+#include "frame/sys.h"
 
 static_assert(LEVELFILE_ROWS == GRID_ROWS && LEVELFILE_MAX_COLUMNS <= GRID_COLUMNS);
 static_assert(LEVELFILE_SHORT_COLUMNS == SHORT_COLUMNS && LEVELFILE_LONG_COLUMNS == LONG_COLUMNS);
@@ -73,7 +73,7 @@ static const LevelLayout SHORT_LAYOUT = {
 
 [[noreturn]] static void FailOpen(const char* name, const char* reason)
 {
-    frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"): Impossible d'ouvrir le fichier. "
+    sys_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"): Impossible d'ouvrir le fichier. "
                 "Raison: %s\n",
                 name, reason);
 }
@@ -124,20 +124,20 @@ static FILE* OpenLevel(char* name)
 {
     switch (reader->error) {
     case LEVELFILE_FIRST_LINE_OPEN:
-        frame_Fatal(
+        sys_Fatal(
             "Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: fin du fichier avant la fin "
             "de la premi\xe8re ligne\n",
             name, reader->error_line);
     case LEVELFILE_ROW_TOO_LONG:
-        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: la rang\xe9"
+        sys_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: la rang\xe9"
                     "e %d a plus de %d cases\n",
                     name, reader->error_line, reader->row, levelfile_RowCells(reader->columns, reader->row));
     case LEVELFILE_TOO_MANY_ROWS:
-        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: plus de %d rang\xe9"
+        sys_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: plus de %d rang\xe9"
                     "es\n",
                     name, reader->error_line, LEVELFILE_ROWS);
     default:
-        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), code ascii: %d non attendu\n"
+        sys_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), code ascii: %d non attendu\n"
                     "  \xe0 la ligne %d\n",
                     name, reader->error_byte, reader->error_line);
     }
@@ -148,7 +148,7 @@ static int NextEvent(LevelReader* reader, FILE* file, const char* name)
 {
     int byte = fgetc(file);
     if (byte == EOF && ferror(file)) {
-        frame_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"): Impossible de lire le fichier. "
+        sys_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"): Impossible de lire le fichier. "
                     "Raison: %s\n",
                     name, strerror(errno));
     }

@@ -123,7 +123,8 @@ void DropIfUnanchored(PlayerField* field, int column, int row)
     for (int k = 0; k < field->cluster_count; k++) {
         CellRef cell = field->cluster_cells[k];
         int value = TakeBubble(field, cell);
-        effects_StartFall(field, cell.column, cell.row, value);
+        effects_StartFall(&field->effects, field_CellX(field, cell.column, cell.row), field_CellY(field, cell.row),
+                          value);
     }
 }
 
@@ -136,6 +137,16 @@ void DetachAround(PlayerField* field, int column, int row)
         if (IsCellOccupied(field, n.column, n.row)) {
             DropIfUnanchored(field, n.column, n.row);
         }
+    }
+}
+
+// Every bubble of the popped group jumps off, in group order, with the given colour.
+static void StartPops(PlayerField* field, int colour)
+{
+    for (int k = 0; k < field->group_count; k++) {
+        const CellRef cell = field->group_cells[k];
+        effects_StartPop(&field->effects, field_CellX(field, cell.column, cell.row), field_CellY(field, cell.row),
+                         colour);
     }
 }
 
@@ -159,7 +170,7 @@ int PopGroup(PlayerField* field, int column, int row)
         return 0;
     }
     RemoveGroup(field);
-    effects_StartPops(field);
+    StartPops(field, field->shot_colour);
     return 1;
 }
 
@@ -176,6 +187,6 @@ int PopGroupOfColour(PlayerField* field, int column, int row, int colour)
         return 0;
     }
     RemoveGroup(field);
-    effects_StartPopsColour(field, colour);
+    StartPops(field, colour);
     return 1;
 }

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "battle/match.h"
 #include "board/flight.h"
 #include "board/landing.h"
 #include "display/chargement.h"
 #include "display/display.h"
+#include "frame/gamemode.h"
 #include "frame/timer.h"
 #include "frame/utils.h"
 #include "sound/sound.h"

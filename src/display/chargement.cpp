@@ -8,7 +8,7 @@
 #include "display/display.h"
 #include "display/picturecheck.h"
 #include "display/text.h"
-#include "frame/frame.h"
+#include "frame/sys.h"
 
 SDL_Surface* font_sheets[FONT_SHEET_COUNT];
 SDL_Surface* bubble_sheets[BUBBLE_SHEET_COUNT];
@@ -82,7 +82,7 @@ SDL_Surface* LoadSurfaceBMP(const char* file_name, int use_colour_key, int red, 
     SDL_RWops* stream = picturecheck_OpenPicture(file_name, "SDL_LoadBMP");
     SDL_Surface* loaded = stream != nullptr ? SDL_LoadBMP_RW(stream, 0) : nullptr;
     if (loaded == nullptr) {
-        frame_Fatal("Dans le fichier chargement.c (fonction SDL_LoadBMP): Impossible de charger l'image "
+        sys_Fatal("Dans le fichier chargement.c (fonction SDL_LoadBMP): Impossible de charger l'image "
                     "\"%s\". Raison: %s\n",
                     file_name, SDL_GetError());
     }
@@ -92,13 +92,13 @@ SDL_Surface* LoadSurfaceBMP(const char* file_name, int use_colour_key, int red, 
         Uint32 key = SDL_MapRGB(loaded->format, static_cast<Uint8>(red), static_cast<Uint8>(green),
                                 static_cast<Uint8>(blue));
         if (SDL_SetColorKey(loaded, SDL_SRCCOLORKEY | SDL_RLEACCEL, key) == -1) {
-            frame_Fatal("LoadSurfaceBMP: SDL_SetColorKey returned NULL filename=\"%s\". Reason: %s\n",
+            sys_Fatal("LoadSurfaceBMP: SDL_SetColorKey returned NULL filename=\"%s\". Reason: %s\n",
                         file_name, SDL_GetError());
         }
     }
     SDL_Surface* converted = SDL_DisplayFormat(loaded);
     if (converted == nullptr) {
-        frame_Fatal("LoadSurfaceBMP: SDL_DisplayFormat returned NULL filename=\"%s\". Reason: %s\n",
+        sys_Fatal("LoadSurfaceBMP: SDL_DisplayFormat returned NULL filename=\"%s\". Reason: %s\n",
                     file_name, SDL_GetError());
     }
     SDL_FreeSurface(loaded);
@@ -113,7 +113,7 @@ static SDL_Surface* ToScreenFormat(SDL_Surface* loaded, const char* file_name)
     SDL_Surface* converted =
         loaded->format->Amask != 0 ? SDL_DisplayFormatAlpha(loaded) : SDL_DisplayFormat(loaded);
     if (converted == nullptr) {
-        frame_Fatal("LoadSurfaceIMG: SDL_DisplayFormat returned NULL filename=\"%s\". Reason: %s\n",
+        sys_Fatal("LoadSurfaceIMG: SDL_DisplayFormat returned NULL filename=\"%s\". Reason: %s\n",
                     file_name, SDL_GetError());
     }
     SDL_FreeSurface(loaded);
@@ -126,7 +126,7 @@ SDL_Surface* LoadSurfaceIMG(const char* file_name)
     SDL_RWops* stream = picturecheck_OpenPicture(file_name, "IMG_Load");
     SDL_Surface* loaded = stream != nullptr ? IMG_Load_RW(stream, 0) : nullptr;
     if (loaded == nullptr) {
-        frame_Fatal("Dans le fichier chargement.c (fonction IMG_Load): Impossible de charger l'image \"%s\". "
+        sys_Fatal("Dans le fichier chargement.c (fonction IMG_Load): Impossible de charger l'image \"%s\". "
                     "Raison: %s\n",
                     file_name, SDL_GetError());
     }

@@ -9,7 +9,7 @@
 
 #include "display/chargement.h"
 #include "display/text.h"
-#include "frame/frame.h"
+#include "frame/sys.h"
 
 constexpr const char* WINDOW_CAPTION = "Zorbix 0.9.1";
 // sdl12-compat's switch that ties the screen update to the display's refresh (on a desktop the update
@@ -174,7 +174,7 @@ SDL_Surface* display_InitSDL()
     setenv(CONTROLLER_VARIABLE, "1", 0);
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
-        frame_Fatal("Dans le fichier display.c (fonction SDL_Init()): Impossible d'initialiser le mode "
+        sys_Fatal("Dans le fichier display.c (fonction SDL_Init()): Impossible d'initialiser le mode "
                     "vid\xe9o de SDL. Raison: %s\n",
                     SDL_GetError());
     }
@@ -209,7 +209,7 @@ SDL_Surface* display_InitSDL()
         GP2Xscreen = SetMode(1);
     }
     if (GP2Xscreen == nullptr) {
-        frame_Fatal("display.c SDL_SetVideoMode() failed. Reason: %s\n", SDL_GetError());
+        sys_Fatal("display.c SDL_SetVideoMode() failed. Reason: %s\n", SDL_GetError());
     }
     display_scaled_window = ScreenIsScaled();
     screen_copy =
@@ -217,7 +217,7 @@ SDL_Surface* display_InitSDL()
                              GP2Xscreen->format->Rmask, GP2Xscreen->format->Gmask, GP2Xscreen->format->Bmask,
                              GP2Xscreen->format->Amask);
     if (screen_copy == nullptr) {
-        frame_Fatal("display.c SDL_CreateRGBSurface() failed. Reason: %s\n", SDL_GetError());
+        sys_Fatal("display.c SDL_CreateRGBSurface() failed. Reason: %s\n", SDL_GetError());
     }
     std::puts("screen and GP2Xscreen all set up\nCalling SDL_WM_SetCaption");
     SDL_WM_SetCaption(WINDOW_CAPTION, WINDOW_CAPTION);
@@ -239,7 +239,7 @@ void display_ToggleFullScreen()
             fullscreen = display_fullscreen;
         }
         if (screen == nullptr) {
-            frame_Fatal("display.c SDL_SetVideoMode() failed. Reason: %s\n", SDL_GetError());
+            sys_Fatal("display.c SDL_SetVideoMode() failed. Reason: %s\n", SDL_GetError());
         }
         GP2Xscreen = screen;
         SDL_BlitSurface(screen_copy, nullptr, GP2Xscreen, nullptr);

@@ -11,11 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "board/field.h"
+#include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
-#include "effects/pix.h"
-#include "frame/frame.h"
+#include "frame/sys.h"
 
 // Pictures are stored at half their logical size (the screen is 320 × 240 for 640 × 480 units).
 constexpr int HALF = 2;
@@ -31,12 +30,12 @@ struct PictureSize {
 
 static int ShortPlayArea()
 {
-    return SHORT_COLUMNS * CELL_WIDTH + 2 * PLAY_AREA_MARGIN;
+    return SHORT_GRID_WIDTH + 2 * PLAY_AREA_MARGIN;
 }
 
 static int LongPlayArea()
 {
-    return LONG_COLUMNS * CELL_WIDTH + 2 * PLAY_AREA_MARGIN;
+    return LONG_GRID_WIDTH + 2 * PLAY_AREA_MARGIN;
 }
 
 static const PictureSize PICTURE_SIZES[] = {
@@ -49,8 +48,8 @@ static const PictureSize PICTURE_SIZES[] = {
     {"gfx/background/bg_playable_2p_gauche.jpg", ShortPlayArea(), PLAY_AREA_HEIGHT},
     {"gfx/background/bg_playable_2p_droite.jpg", ShortPlayArea(), PLAY_AREA_HEIGHT},
     {"gfx/background/cache_ip.png", GLYPH_WIDTHS[FONT_SMALL], 2 * GLYPH_WIDTHS[FONT_SMALL]},
-    {"gfx/bubbles_stuff/offset_court.bmp", SHORT_COLUMNS* CELL_WIDTH, ANY_SIZE},
-    {"gfx/bubbles_stuff/offset_long.bmp", LONG_COLUMNS* CELL_WIDTH, ANY_SIZE},
+    {"gfx/bubbles_stuff/offset_court.bmp", SHORT_GRID_WIDTH, ANY_SIZE},
+    {"gfx/bubbles_stuff/offset_long.bmp", LONG_GRID_WIDTH, ANY_SIZE},
     {"gfx/buttons/*", BUTTON_SIZE, BUTTON_SIZE},
 };
 
@@ -75,7 +74,7 @@ static bool ExpectedSize(const char* file_name, int* width, int* height)
     }
     // Mascot strips: the frames of the state's animation side by side.
     int state = -1;
-    if (std::sscanf(file_name, "gfx/pix/etat%d.png", &state) == 1 && state >= 0 && state < PIX_STATES) {
+    if (std::sscanf(file_name, "gfx/pix/etat%d.png", &state) == 1 && state >= 0 && state < PIX_STATE_COUNT) {
         *width = PIX_FRAME_COUNTS[state] * PIX_FRAME_SIZE;
         *height = PIX_FRAME_SIZE;
         return true;
@@ -164,7 +163,7 @@ static const char* MissingEnd(SDL_RWops* file)
 
 [[noreturn]] static void RefuseFile(const char* file_name, const char* loader_function, const char* reason)
 {
-    frame_Fatal("Dans le fichier chargement.c (fonction %s): Impossible de charger l'image \"%s\". "
+    sys_Fatal("Dans le fichier chargement.c (fonction %s): Impossible de charger l'image \"%s\". "
                 "Raison: %s\n",
                 loader_function, file_name, reason);
 }
@@ -206,7 +205,7 @@ void picturecheck_CheckPicture(const char* file_name, SDL_RWops* file, const SDL
 {
     const char* missing = MissingEnd(file);
     if (missing != nullptr) {
-        frame_Fatal("Dans le fichier chargement.c: l'image \"%s\" est tronqu\xe9"
+        sys_Fatal("Dans le fichier chargement.c: l'image \"%s\" est tronqu\xe9"
                     "e (%s manquant): seule une partie en serait affich\xe9"
                     "e\n",
                     file_name, missing);
@@ -221,7 +220,7 @@ void picturecheck_CheckPicture(const char* file_name, SDL_RWops* file, const SDL
         char expected_height[32];
         DescribePixels(expected_width, sizeof expected_width, width);
         DescribePixels(expected_height, sizeof expected_height, height);
-        frame_Fatal(
+        sys_Fatal(
             "Dans le fichier chargement.c: l'image \"%s\" mesure %d\xd7%d pixels au lieu de %s\xd7%s\n",
             file_name, picture->w, picture->h, expected_width, expected_height);
     }

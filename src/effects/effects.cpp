@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "board/field.h"
+#include "frame/timer.h"
 #include "frame/utils.h"
 
 // Effects advance at most as far as in a 60-ms frame, whatever the real frame length.
@@ -23,64 +23,55 @@ static double EffectScale()
     return frame_scale > EFFECT_SCALE_MAX ? EFFECT_SCALE_MAX : frame_scale;
 }
 
-// Called by PopGroup once the popped group is in group_cells; two random draws per bubble.
-void effects_StartPopsColour(PlayerField* field, int colour)
+// Called by PopGroup for every bubble of the popped group, in group order.
+void effects_StartPop(EffectLists* lists, double x, double y, int colour)
 {
-    for (int k = 0; k < field->group_count; k++) {
-        int column = field->group_cells[k].column;
-        int row = field->group_cells[k].row;
-        PopEffect effect = {};
-        effect.x = field_CellX(field, column, row);
-        effect.y = field_CellY(field, row);
-        effect.colour = colour;
-        effect.direction = (utils_GetRandom() & 1) != 0 ? 1 : -1;
-        effect.spread = POP_SPREAD_MIN + static_cast<int>(utils_GetRandom() % POP_SPREAD_RANGE);
-        effect.apex_x = effect.x + effect.direction * effect.spread;
-        effect.apex_y = effect.y - effect.spread;
-        effects_AddPop(field, &effect);
-    }
-}
-
-void effects_StartPops(PlayerField* field)
-{
-    effects_StartPopsColour(field, field->shot_colour);
+    PopEffect effect = {};
+    effect.x = x;
+    effect.y = y;
+    effect.colour = colour;
+    effect.direction = (utils_GetRandom() & 1) != 0 ? 1 : -1;
+    effect.spread = POP_SPREAD_MIN + static_cast<int>(utils_GetRandom() % POP_SPREAD_RANGE);
+    effect.apex_x = effect.x + effect.direction * effect.spread;
+    effect.apex_y = effect.y - effect.spread;
+    effects_AddPop(lists, &effect);
 }
 
 // Called by DropIfUnanchored once per detached bubble, before its cell is emptied.
-void effects_StartFall(PlayerField* field, int column, int row, int colour)
+void effects_StartFall(EffectLists* lists, double x, double y, int colour)
 {
     FallEffect effect = {};
-    effect.x = field_CellX(field, column, row);
-    effect.y = field_CellY(field, row);
+    effect.x = x;
+    effect.y = y;
     effect.colour = colour;
     effect.gravity = FALL_GRAVITY_MIN + FALL_GRAVITY_STEP * (utils_GetRandom() % FALL_GRAVITY_STEPS);
     effect.speed = FALL_START_SPEED;
-    effects_AddFall(field, &effect);
+    effects_AddFall(lists, &effect);
 }
 
 // Called by the battle loop once per frame per side, before the pops.
-void effects_UpdateFalls(PlayerField* field)
+void effects_UpdateFalls(EffectLists* lists, int field_bottom)
 {
     double g = EffectScale();
     // A removed entry's slot is taken by the next one, which then waits for the following frame.
-    for (int i = 0; i < field->fall_effect_count; i++) {
-        FallEffect* effect = &field->fall_effects[i];
+    for (int i = 0; i < lists->fall_effect_count; i++) {
+        FallEffect* effect = &lists->fall_effects[i];
         effect->speed = effect->speed + effect->gravity * g;
         effect->prev_x = effect->x;
         effect->prev_y = effect->y;
         effect->y = effect->y + effect->speed * g;
-        if (effect->y > field->field_bottom + EFFECT_END_BELOW) {
-            effects_RemoveFall(field, i);
+        if (effect->y > field_bottom + EFFECT_END_BELOW) {
+            effects_RemoveFall(lists, i);
         }
     }
 }
 
 // Called by the battle loop once per frame per side, after the falls.
-void effects_UpdatePops(PlayerField* field)
+void effects_UpdatePops(EffectLists* lists, int field_bottom)
 {
     double g = EffectScale();
-    for (int i = 0; i < field->pop_effect_count; i++) {
-        PopEffect* effect = &field->pop_effects[i];
+    for (int i = 0; i < lists->pop_effect_count; i++) {
+        PopEffect* effect = &lists->pop_effects[i];
         effect->prev_x = effect->x;
         effect->prev_y = effect->y;
         effect->x = effect->prev_x + effect->direction * POP_SIDEWAYS_SPEED * g;
@@ -88,47 +79,47 @@ void effects_UpdatePops(PlayerField* field)
         // before this step's sideways move.
         double from_apex = effect->prev_x - effect->apex_x;
         effect->y = from_apex * from_apex / effect->spread + effect->apex_y;
-        if (effect->y > field->field_bottom + EFFECT_END_BELOW) {
-            effects_RemovePop(field, i);
+        if (effect->y > field_bottom + EFFECT_END_BELOW) {
+            effects_RemovePop(lists, i);
         }
     }
 }
 
 // A full list drops the new effect silently: the bubble just vanishes without its animation.
-void effects_AddPop(PlayerField* field, const PopEffect* effect)
+void effects_AddPop(EffectLists* lists, const PopEffect* effect)
 {
-    if (field->pop_effect_count >= MAX_EFFECTS) {
+    if (lists->pop_effect_count >= MAX_EFFECTS) {
         return;
     }
-    field->pop_effects[field->pop_effect_count] = *effect;
-    field->pop_effect_count++;
+    lists->pop_effects[lists->pop_effect_count] = *effect;
+    lists->pop_effect_count++;
 }
 
-void effects_AddFall(PlayerField* field, const FallEffect* effect)
+void effects_AddFall(EffectLists* lists, const FallEffect* effect)
 {
-    if (field->fall_effect_count >= MAX_EFFECTS) {
+    if (lists->fall_effect_count >= MAX_EFFECTS) {
         return;
     }
-    field->fall_effects[field->fall_effect_count] = *effect;
-    field->fall_effect_count++;
+    lists->fall_effects[lists->fall_effect_count] = *effect;
+    lists->fall_effect_count++;
 }
 
-void effects_RemovePop(PlayerField* field, int index)
+void effects_RemovePop(EffectLists* lists, int index)
 {
-    if (index < 0 || index >= field->pop_effect_count) {
+    if (index < 0 || index >= lists->pop_effect_count) {
         return;
     }
-    std::memmove(&field->pop_effects[index], &field->pop_effects[index + 1],
-                 sizeof field->pop_effects[0] * static_cast<size_t>(field->pop_effect_count - index - 1));
-    field->pop_effect_count--;
+    std::memmove(&lists->pop_effects[index], &lists->pop_effects[index + 1],
+                 sizeof lists->pop_effects[0] * static_cast<size_t>(lists->pop_effect_count - index - 1));
+    lists->pop_effect_count--;
 }
 
-void effects_RemoveFall(PlayerField* field, int index)
+void effects_RemoveFall(EffectLists* lists, int index)
 {
-    if (index < 0 || index >= field->fall_effect_count) {
+    if (index < 0 || index >= lists->fall_effect_count) {
         return;
     }
-    std::memmove(&field->fall_effects[index], &field->fall_effects[index + 1],
-                 sizeof field->fall_effects[0] * static_cast<size_t>(field->fall_effect_count - index - 1));
-    field->fall_effect_count--;
+    std::memmove(&lists->fall_effects[index], &lists->fall_effects[index + 1],
+                 sizeof lists->fall_effects[0] * static_cast<size_t>(lists->fall_effect_count - index - 1));
+    lists->fall_effect_count--;
 }

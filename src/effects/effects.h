@@ -20,14 +20,23 @@ struct FallEffect {
     double speed;    // downward, per tick; 0.8 at the start
 };
 
-struct PlayerField;
+// The effects of one field, which holds one of these; the renderer erases and draws them every frame.
+struct EffectLists {
+    PopEffect pop_effects[MAX_EFFECTS];
+    FallEffect fall_effects[MAX_EFFECTS];
+    int pop_effect_count, fall_effect_count;
+};
 
-void effects_StartPops(PlayerField* field);
-void effects_StartPopsColour(PlayerField* field, int colour);
-void effects_StartFall(PlayerField* field, int column, int row, int colour);
-void effects_UpdateFalls(PlayerField* field);
-void effects_UpdatePops(PlayerField* field);
-void effects_AddPop(PlayerField* field, const PopEffect* effect);
-void effects_AddFall(PlayerField* field, const FallEffect* effect);
-void effects_RemovePop(PlayerField* field, int index);
-void effects_RemoveFall(PlayerField* field, int index);
+// A bubble popped or dropped from the cell whose top-left is (x, y) starts flying off. A pop takes two
+// random draws (the direction, then the spread), a fall one (the gravity).
+void effects_StartPop(EffectLists* lists, double x, double y, int colour);
+void effects_StartFall(EffectLists* lists, double x, double y, int colour);
+
+// One frame's motion; an effect ends once it is far below the field's bottom.
+void effects_UpdateFalls(EffectLists* lists, int field_bottom);
+void effects_UpdatePops(EffectLists* lists, int field_bottom);
+
+void effects_AddPop(EffectLists* lists, const PopEffect* effect);
+void effects_AddFall(EffectLists* lists, const FallEffect* effect);
+void effects_RemovePop(EffectLists* lists, int index);
+void effects_RemoveFall(EffectLists* lists, int index);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/field.h"
 #include "frame/timer.h"
 #include "frame/utils.h"
 
@@ -80,22 +79,21 @@ void pix_InitAnimPix()
 }
 
 // Called by the battle loop once per frame for each side that has a mascot.
-void pix_AnimatePix(PlayerField* field)
+void pix_AnimatePix(MascotState* mascot, int state)
 {
-    int state = field->danger_level;
     if (state < 0 || state >= PIX_STATES) {
         return; // no picture for such a state: the mascot keeps what it shows
     }
     const PixAnim* anim = &pix_anims[state];
 
     // A change of state restarts the animation at frame 0 of the picture of that state.
-    if (state != field->pix_shown_state) {
-        field->pix_dirty = 1;
-        field->pix_shown_state = state;
-        field->pix_choosing = 1;
-        field->pix_row = 0;
-        field->pix_frame = 0;
-        field->pix_strip = state;
+    if (state != mascot->pix_shown_state) {
+        mascot->pix_dirty = 1;
+        mascot->pix_shown_state = state;
+        mascot->pix_choosing = 1;
+        mascot->pix_row = 0;
+        mascot->pix_frame = 0;
+        mascot->pix_strip = state;
     }
     if (anim->frame_count == 1) {
         return; // a still picture
@@ -103,31 +101,31 @@ void pix_AnimatePix(PlayerField* field)
 
     // Choose the next frame: a frame that fails its chance hands over to its fallback, which is tested
     // with a fresh draw; every chain ends at a frame that is always shown.
-    while (field->pix_choosing == 1) {
-        const PixFrame* frame = &anim->frames[field->pix_row];
+    while (mascot->pix_choosing == 1) {
+        const PixFrame* frame = &anim->frames[mascot->pix_row];
         uint32_t r = utils_GetRandom();
         if (r % 100 < static_cast<uint32_t>(frame->chance)) {
-            field->pix_choosing = 0;
-            field->pix_duration = frame->duration;
+            mascot->pix_choosing = 0;
+            mascot->pix_duration = frame->duration;
             if (frame->jitter != 0) {
                 uint32_t r1 = utils_GetRandom();
                 uint32_t r2 = utils_GetRandom();
                 int change = static_cast<int>(r2 % static_cast<uint32_t>(frame->jitter));
-                field->pix_duration += (r1 % 2 == 1) ? change : -change;
+                mascot->pix_duration += (r1 % 2 == 1) ? change : -change;
             }
-            field->pix_frame_start = timer_GetTicks();
-            field->pix_dirty = 1;
-            field->pix_strip = state;
-            field->pix_frame = field->pix_row;
+            mascot->pix_frame_start = timer_GetTicks();
+            mascot->pix_dirty = 1;
+            mascot->pix_strip = state;
+            mascot->pix_frame = mascot->pix_row;
         } else {
-            field->pix_row = frame->fallback;
+            mascot->pix_row = frame->fallback;
         }
     }
 
     // The frame has been shown long enough: the next one is chosen in the next call.
-    Uint32 shown_for = timer_GetTicks() - field->pix_frame_start;
-    if (shown_for > static_cast<Uint32>(field->pix_duration)) {
-        field->pix_choosing = 1;
-        field->pix_row = (field->pix_row + 1) % anim->frame_count;
+    Uint32 shown_for = timer_GetTicks() - mascot->pix_frame_start;
+    if (shown_for > static_cast<Uint32>(mascot->pix_duration)) {
+        mascot->pix_choosing = 1;
+        mascot->pix_row = (mascot->pix_row + 1) % anim->frame_count;
     }
 }

@@ -1,11 +1,10 @@
 // The mascot beside each field: animation table and per-frame step (drawing is the renderer's).
 #pragma once
 
-constexpr int PIX_STATES = 7;
+#include "display/chargement.h"
+
+constexpr int PIX_STATES = PIX_STATE_COUNT; // one animation for each strip
 constexpr int PIX_MAX_FRAMES = 24;
-// Frames of each state's strip (pix_etat), side by side, PIX_FRAME_SIZE logical units each.
-constexpr int PIX_FRAME_COUNTS[PIX_STATES] = {10, 17, 19, 11, 11, 11, 1};
-constexpr int PIX_FRAME_SIZE = 75;
 
 struct PixFrame {
     int duration; // ms
@@ -21,7 +20,15 @@ struct PixAnim {
 
 extern PixAnim pix_anims[PIX_STATES];
 
-struct PlayerField;
+// What one side's mascot shows and which frame of its animation comes next; each field holds one.
+struct MascotState {
+    int pix_shown_state, pix_choosing, pix_row, pix_duration;
+    Uint32 pix_frame_start;
+    int pix_dirty, pix_frame, pix_strip;
+};
 
 void pix_InitAnimPix();
-void pix_AnimatePix(PlayerField* field);
+
+// One frame of the mascot in the given state (the field's danger_level): a change of state restarts its
+// animation; a frame shown long enough hands over to the next one chosen by the table.
+void pix_AnimatePix(MascotState* mascot, int state);

@@ -1,5 +1,4 @@
-// Program frame: start-up in its fixed order, the outer loop between menu and match, shutdown, and the
-// one fatal-error path.
+// Program frame: start-up in its fixed order, the outer loop between menu and match, and shutdown.
 #include "frame/frame.h"
 
 #include <cstdarg>
@@ -25,8 +24,6 @@
 #include "net/transport.h"
 #include "sound/sound.h"
 
-int quit_game = 0;
-
 // Accepted for the handheld's launcher scripts; the screen is opened full-screen either way.
 static int fullscreen_asked = 0;
 
@@ -36,23 +33,6 @@ constexpr int DUEL_LEFT_FIELD_RIGHT = 295;
 constexpr int DUEL_RIGHT_FIELD_LEFT = 344;
 constexpr int DUEL_RIGHT_FIELD_RIGHT = 599;
 constexpr int DUEL_FIELD_WIDTH = SHORT_COLUMNS * CELL_WIDTH;
-
-void frame_Fatal(const char* format, ...)
-{
-    std::fflush(stdout); // progress lines first, so that the two streams read in order
-    va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
-    va_end(arguments);
-    std::fflush(stderr);
-    std::exit(1);
-}
-
-void MyAtExit()
-{
-    std::puts("MyAtExit: entered");
-    std::fflush(stdout);
-}
 
 static void SayGoodbye();
 
@@ -86,7 +66,7 @@ void frame_StartUp(int argc, char** argv)
     sound_Init();
 
     if (SDLNet_Init() == -1) {
-        frame_Fatal(
+        sys_Fatal(
             "Dans le fichier main.c (fonction SDLNet_Init()): Impossible d'initialiser le r\xe9seau avec "
             "SDL_net. Raison: %s\n",
             SDL_GetError());
@@ -115,7 +95,7 @@ void frame_StartUp(int argc, char** argv)
 
     std::printf("main: calling SDL_CreateMutex\n");
     if (mailbox_Init() != 0) {
-        frame_Fatal("Unable to create mutex ! Reason: %s\n", SDL_GetError());
+        sys_Fatal("Unable to create mutex ! Reason: %s\n", SDL_GetError());
     }
 
     player1_field.field_bottom = FieldBottom();
@@ -167,8 +147,8 @@ static void LayOutDuel()
 // chose (level 1 unless the level chooser picked another).
 static void LayOutSolo()
 {
-    player1_field.pop_effect_count = 0;
-    player1_field.fall_effect_count = 0;
+    player1_field.effects.pop_effect_count = 0;
+    player1_field.effects.fall_effect_count = 0;
     level_number = menu_start_level - 1;
     player1_field.row_parity = 0;
     player1_field.penalty_left = 0;

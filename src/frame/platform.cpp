@@ -14,7 +14,7 @@
 
 #include <SDL.h>
 
-#include "frame/frame.h"
+#include "frame/sys.h"
 
 // Set by CMake for this file: the source tree and the directory the game is built in, and where the
 // data goes when installed (relative to the installed bin/, and as configured).
@@ -131,7 +131,7 @@ void platform_EnterDataDirectory()
     for (const char* place : search.places) {
         if (place[0] != '\0' && HoldsData(place)) {
             if (chdir(place) != 0) {
-                frame_Fatal("Dans le fichier main.c (fonction chdir()): Impossible d'entrer dans le dossier "
+                sys_Fatal("Dans le fichier main.c (fonction chdir()): Impossible d'entrer dans le dossier "
                             "\"%s\". Raison: %s\n",
                             place, std::strerror(errno));
             }
@@ -147,7 +147,7 @@ void platform_EnterDataDirectory()
             std::fprintf(stderr, "  %s\n", place);
         }
     }
-    frame_Fatal("Installez le jeu (cmake --install) ou lancez-le depuis le dossier qui les contient.\n");
+    sys_Fatal("Installez le jeu (cmake --install) ou lancez-le depuis le dossier qui les contient.\n");
 }
 
 // Drivers SDL falls back to when it finds no display: they draw into memory that nobody sees.
@@ -165,7 +165,7 @@ void platform_RequireVisibleDisplay()
     }
     for (const char* invisible : INVISIBLE_DRIVERS) {
         if (std::strcmp(driver, invisible) == 0) {
-            frame_Fatal("Dans le fichier display.c (fonction SDL_Init()): Aucun \xe9"
+            sys_Fatal("Dans le fichier display.c (fonction SDL_Init()): Aucun \xe9"
                         "cran disponible (pilote vid\xe9o \"%s\"). Zorbix a besoin d'un affichage: lancez-le "
                         "dans une session graphique (DISPLAY) ou sur la console avec un framebuffer.\n",
                         driver);

@@ -1,7 +1,10 @@
-// Quit and window-toggle requests, raised by the platform layer and acted on between frames.
+// Quit and window-toggle requests, raised by the platform layer and acted on between frames; the fatal
+// path and the exit handler.
 #include "frame/sys.h"
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 static std::atomic<int> quit_requested{0};
@@ -60,6 +63,23 @@ void sys_Quit()
         quit_hooks[i]();
     }
     std::exit(0);
+}
+
+void sys_Fatal(const char* format, ...)
+{
+    std::fflush(stdout); // progress lines first, so that the two streams read in order
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+void MyAtExit()
+{
+    std::puts("MyAtExit: entered");
+    std::fflush(stdout);
 }
 
 void sys_ClearRequests()

@@ -1,5 +1,6 @@
-// Requests that the platform layer raises and the loops act on between frames: quitting (the window
-// closed, SIGTERM, SIGINT) and switching between full screen and window. Depends on nothing above it.
+// The ways the program ends, at the bottom of every layer: requests that the platform layer raises and
+// the loops act on between frames (quitting on a closed window, SIGTERM or SIGINT; switching between
+// full screen and window), the one fatal-error path, and the exit handler. Depends on nothing of ours.
 #pragma once
 
 // Set by the pad layer when SDL reports a request to end the program; read by every loop.
@@ -22,6 +23,12 @@ void sys_ServiceRequests();
 
 // Runs the quit hooks and exits with status 0; the exit handlers run after them.
 [[noreturn]] void sys_Quit();
+
+// Prints the message to standard error and exits with status 1; the exit handlers still run.
+[[noreturn, gnu::format(printf, 1, 2)]] void sys_Fatal(const char* format, ...);
+
+// Exit handler registered by display_InitSDL: prints "MyAtExit: entered".
+void MyAtExit();
 
 // Test seam: forgets a pending request (the hooks stay).
 void sys_ClearRequests();

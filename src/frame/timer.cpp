@@ -1,6 +1,8 @@
 // The game's millisecond clock: SDL's, or a controlled clock that tests advance by hand.
 #include "frame/timer.h"
 
+double frame_scale = 1.0;
+
 int timer_controlled = 0;
 Uint32 timer_controlled_now = 0;
 int timer_limiter_on = 1;

@@ -9,6 +9,10 @@
 Uint32 timer_GetTicks();
 void timer_Delay(Uint32 ms); // SDL_Delay, or an advance of the controlled clock
 
+// Milliseconds of the last frame / 30: speeds are per 30-ms tick and are multiplied by it. Set by the
+// battle loop at the start of every frame; 1.0 until then.
+extern double frame_scale;
+
 // Whether tick count now is later than deadline. Tick counts wrap around after 49.7 days, so they are
 // compared by their unsigned difference, never by < or >: a deadline set just before the wrap is still
 // in the future just after it.

@@ -1,8 +1,8 @@
 // The key-state array synthesised from the pad's buttons, and the menu pointer the pad moves.
 #include "input/pad.h"
 
-#include "battle/match.h"
 #include "display/display.h"
+#include "frame/gamemode.h"
 #include "frame/sys.h"
 #include "input/padread.h"
 

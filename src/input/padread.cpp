@@ -1,8 +1,8 @@
 // The input devices under the pad: SDL joysticks 0 and 1, the keyboard and the mouse.
 #include "input/padread.h"
 
-#include "battle/match.h"
 #include "display/display.h"
+#include "frame/gamemode.h"
 #include "frame/sys.h"
 #include "frame/timer.h"
 

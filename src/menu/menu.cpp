@@ -4,13 +4,12 @@
 
 #include <cstdio>
 
-#include "battle/match.h"
 #include "board/field.h"
 #include "board/level.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
-#include "frame/frame.h"
+#include "frame/gamemode.h"
 #include "frame/progress.h"
 #include "frame/sys.h"
 #include "frame/timer.h"
@@ -21,6 +20,7 @@
 #include "net/transport.h"
 #include "sound/sound.h"
 
+int quit_game = 0;
 int menu_page = PAGE_MAIN;
 int menu_start_level = 1;
 
@@ -280,7 +280,7 @@ void UpdateHighlights(MenuState* state, const MenuPageInfo* info)
 void ChooseGame(MenuState* state, int mode, int player1_level, int player2_level)
 {
     state->done = 1;
-    game_mode = mode;
+    gamemode_Set(mode);
     player1_field.cpu_level = player1_level;
     player2_field.cpu_level = player2_level;
 }
@@ -472,7 +472,7 @@ void Join(MenuState* state)
     }
     if (state->error == MENU_ERROR_NONE) {
         state->done = 1;
-        game_mode = MODE_NETWORK;
+        gamemode_Set(MODE_NETWORK);
         netgame_SetHost(0);
         return;
     }
@@ -654,7 +654,7 @@ void RunHostPage(MenuState* state)
 
     if (state->error == MENU_ERROR_NONE) {
         state->done = 1;
-        game_mode = MODE_NETWORK;
+        gamemode_Set(MODE_NETWORK);
         netgame_SetHost(1);
         return;
     }
@@ -786,7 +786,7 @@ void menu_Enter(MenuState* state)
     puts("in MainMenu");
     puts("MainMenu: calling utils_GetRandom");
     state->colour_counter = static_cast<int>(utils_GetRandom() % FONT_COLOUR_COUNT);
-    game_mode = MODE_SOLO;
+    gamemode_Set(MODE_SOLO);
 }
 
 void menu_RunPass(MenuState* state)

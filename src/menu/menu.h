@@ -52,6 +52,7 @@ struct MenuState {
 };
 
 extern int menu_page;
+extern int quit_game;        // set to 1 when the player chooses to quit; the outer loop runs while 0
 extern int menu_start_level; // the level a CLASSIC ADVENTURE chosen in the menu starts at, 1 at first
 
 // Called by the battle loop after GAME OVER: the menu comes back on the one-player page, the pointer

@@ -77,7 +77,7 @@ struct Seen {
 Seen Look()
 {
     return {timer_controlled_now, level_number, battle_started, battle_decided,
-            player1_field.pop_effect_count + player1_field.fall_effect_count};
+            player1_field.effects.pop_effect_count + player1_field.effects.fall_effect_count};
 }
 
 TEST(SoloBattle, ClearedLevelLeadsToTheNextAfterFourSecondsAndTheLastEffect)
@@ -223,7 +223,7 @@ TEST(SoloBattle, ClearingTheLastLevelShowsTheEndingThenLevelOne)
             harness_TextDrawn("YOU CLEARED ALL 3 LEVELS!", FONT_SMALL, FONT_ORANGE, (640 - 25 * 16) / 2,
                               300)) {
             ending_frames++;
-            celebrating = player1_field.pix_strip == DANGER_WON;
+            celebrating = player1_field.mascot.pix_strip == DANGER_WON;
             if (ending_frames == 100) {
                 skipped_at = frame;
             }

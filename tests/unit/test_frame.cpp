@@ -150,8 +150,8 @@ TEST_F(Layout, DuelAfterASoloGameGetsTheDuelGeometry)
 
 TEST_F(Layout, SoloStartsFromLevelZeroWithNoEffectsLeft)
 {
-    player1_field.pop_effect_count = 4;
-    player1_field.fall_effect_count = 9;
+    player1_field.effects.pop_effect_count = 4;
+    player1_field.effects.fall_effect_count = 9;
     player1_field.row_parity = 1;
     player1_field.penalty_left = 3;
     level_number = 6;
@@ -161,8 +161,8 @@ TEST_F(Layout, SoloStartsFromLevelZeroWithNoEffectsLeft)
     frame_LayOutFields();
 
     EXPECT_EQ(level_number, 0);
-    EXPECT_EQ(player1_field.pop_effect_count, 0);
-    EXPECT_EQ(player1_field.fall_effect_count, 0);
+    EXPECT_EQ(player1_field.effects.pop_effect_count, 0);
+    EXPECT_EQ(player1_field.effects.fall_effect_count, 0);
     EXPECT_EQ(player1_field.row_parity, 0);
     EXPECT_EQ(player1_field.penalty_left, 0);
     EXPECT_EQ(player1_field.field_left, 40); // the level file lays the solo field out

@@ -86,8 +86,8 @@ TEST_F(LandingTest, RemovedBubblesEarnPenaltiesBeyondTheThird)
         bool drawn =
             testkit_QueuedCells(field, fill_queue, fill_count, bubble_sheets[COLOUR_ORANGE]) == landed;
         EXPECT_EQ(drawn, c.removed == 0) << c.name;
-        EXPECT_EQ(field->pop_effect_count, c.removed > 0 ? 3 : 0) << c.name;
-        EXPECT_EQ(field->fall_effect_count, c.removed > 0 ? c.removed - 3 : 0) << c.name;
+        EXPECT_EQ(field->effects.pop_effect_count, c.removed > 0 ? 3 : 0) << c.name;
+        EXPECT_EQ(field->effects.fall_effect_count, c.removed > 0 ? c.removed - 3 : 0) << c.name;
     }
 }
 

@@ -80,14 +80,14 @@ TEST_F(MatchingTest, ClustersFallInSearchOrderWithTheirOwnColours)
     field->shot_colour = COLOUR_ORANGE;
     ASSERT_EQ(PopGroup(field, 2, 0), 1);
     EXPECT_EQ(ListText(field->group_cells, field->group_count), "2,0 1,0 0,0");
-    ASSERT_EQ(field->fall_effect_count, 3);
+    ASSERT_EQ(field->effects.fall_effect_count, 3);
     const int expected[][3] = {{40 + 16, 40 + 28, 2}, {40, 40 + 56, 3}, {40 + 32, 40 + 56, 8}};
     for (int k = 0; k < 3; k++) {
-        EXPECT_EQ(field->fall_effects[k].x, expected[k][0]) << k;
-        EXPECT_EQ(field->fall_effects[k].y, expected[k][1]) << k;
-        EXPECT_EQ(field->fall_effects[k].colour, expected[k][2]) << k;
+        EXPECT_EQ(field->effects.fall_effects[k].x, expected[k][0]) << k;
+        EXPECT_EQ(field->effects.fall_effects[k].y, expected[k][1]) << k;
+        EXPECT_EQ(field->effects.fall_effects[k].colour, expected[k][2]) << k;
     }
-    EXPECT_EQ(field->pop_effect_count, 3);
+    EXPECT_EQ(field->effects.pop_effect_count, 3);
     EXPECT_EQ(field->removed_count, 6);
     EXPECT_EQ(field->colour_count[COLOUR_BLUE], 0);
     EXPECT_EQ(field->colour_count[COLOUR_RED], 0);
@@ -111,8 +111,8 @@ TEST_F(MatchingTest, PopOfAGivenColour)
     testkit_SetGrid(field, "555-888-\n");
     field->shot_colour = COLOUR_GREEN;
     EXPECT_EQ(PopGroupOfColour(field, 0, 0, COLOUR_YELLOW), 1);
-    ASSERT_EQ(field->pop_effect_count, 3);
-    EXPECT_EQ(field->pop_effects[0].colour, COLOUR_YELLOW);
+    ASSERT_EQ(field->effects.pop_effect_count, 3);
+    EXPECT_EQ(field->effects.pop_effects[0].colour, COLOUR_YELLOW);
     EXPECT_EQ(PopGroupOfColour(field, 4, 0, CELL_NEUTRAL), 0);
     EXPECT_EQ(testkit_GridText(field), "----888-\n");
 }

@@ -26,12 +26,12 @@ class PixTest : public testing::Test {
         timer_UseControlledClock(5000);
         random_seed = SEED;
         field->danger_level = 0;
-        field->pix_shown_state = -1;
-        field->pix_dirty = 0;
-        field->pix_choosing = 0;
-        field->pix_row = 0;
-        field->pix_frame = 0;
-        field->pix_strip = 0;
+        field->mascot.pix_shown_state = -1;
+        field->mascot.pix_dirty = 0;
+        field->mascot.pix_choosing = 0;
+        field->mascot.pix_row = 0;
+        field->mascot.pix_frame = 0;
+        field->mascot.pix_strip = 0;
     }
 
     void TearDown() override
@@ -46,10 +46,10 @@ class PixTest : public testing::Test {
     void ArriveAt(int state, int row)
     {
         field->danger_level = state;
-        field->pix_shown_state = state;
-        field->pix_strip = state;
-        field->pix_choosing = 1;
-        field->pix_row = row;
+        field->mascot.pix_shown_state = state;
+        field->mascot.pix_strip = state;
+        field->mascot.pix_choosing = 1;
+        field->mascot.pix_row = row;
     }
 
     // Steps the animation 1 ms at a time from a fresh start of `state` and records every frame shown
@@ -57,18 +57,18 @@ class PixTest : public testing::Test {
     std::vector<std::pair<int, Uint32>> FramesShown(int state, int count)
     {
         field->danger_level = state;
-        field->pix_shown_state = -1;
+        field->mascot.pix_shown_state = -1;
         std::vector<std::pair<int, Uint32>> shown;
-        pix_AnimatePix(field);
-        int frame = field->pix_frame;
+        pix_AnimatePix(&field->mascot, field->danger_level);
+        int frame = field->mascot.pix_frame;
         Uint32 since = timer_GetTicks();
         for (int ms = 0; ms < 100000 && static_cast<int>(shown.size()) < count; ms++) {
             timer_Advance(1);
-            field->pix_dirty = 0;
-            pix_AnimatePix(field);
-            if (field->pix_dirty) {
+            field->mascot.pix_dirty = 0;
+            pix_AnimatePix(&field->mascot, field->danger_level);
+            if (field->mascot.pix_dirty) {
                 shown.emplace_back(frame, timer_GetTicks() - since);
-                frame = field->pix_frame;
+                frame = field->mascot.pix_frame;
                 since = timer_GetTicks();
             }
         }
@@ -125,17 +125,17 @@ TEST_F(PixTest, StartUpPrintsItsProgressLinesAndEveryFallbackChainEndsAtAFrameAl
 TEST_F(PixTest, StillPictureIsDrawnOnceAndNeverAdvances)
 {
     field->danger_level = 6;
-    pix_AnimatePix(field);
-    EXPECT_EQ(field->pix_dirty, 1);
-    EXPECT_EQ(field->pix_strip, 6);
-    EXPECT_EQ(field->pix_frame, 0);
+    pix_AnimatePix(&field->mascot, field->danger_level);
+    EXPECT_EQ(field->mascot.pix_dirty, 1);
+    EXPECT_EQ(field->mascot.pix_strip, 6);
+    EXPECT_EQ(field->mascot.pix_frame, 0);
 
-    field->pix_dirty = 0;
+    field->mascot.pix_dirty = 0;
     for (int i = 0; i < 100; i++) {
         timer_Advance(500);
-        pix_AnimatePix(field);
-        ASSERT_EQ(field->pix_dirty, 0);
-        ASSERT_EQ(field->pix_frame, 0);
+        pix_AnimatePix(&field->mascot, field->danger_level);
+        ASSERT_EQ(field->mascot.pix_dirty, 0);
+        ASSERT_EQ(field->mascot.pix_frame, 0);
     }
     EXPECT_EQ(random_seed, SEED) << "a still picture draws no random values";
 }
@@ -150,9 +150,9 @@ TEST_F(PixTest, WinAndLossShowTheirLastFrameTenSeconds)
     Shown lost = {{0, 102}, {1, 102}, {2, 102}, {3, 102}, {4, 102},   {5, 102},
                   {6, 102}, {7, 102}, {8, 102}, {9, 102}, {10, 10002}};
     EXPECT_EQ(FramesShown(4, 11), won);
-    EXPECT_EQ(field->pix_frame, 0) << "the cycle starts again at frame 0";
+    EXPECT_EQ(field->mascot.pix_frame, 0) << "the cycle starts again at frame 0";
     EXPECT_EQ(FramesShown(5, 11), lost);
-    EXPECT_EQ(field->pix_frame, 0);
+    EXPECT_EQ(field->mascot.pix_frame, 0);
 }
 
 TEST_F(PixTest, ChanceTestAndItsFallbackUseFreshDraws)
@@ -181,12 +181,12 @@ TEST_F(PixTest, ChanceTestAndItsFallbackUseFreshDraws)
             std::vector<uint32_t> after = PeekRandom(draws + 1);
 
             ArriveAt(c.state, c.row);
-            field->pix_dirty = 0;
-            pix_AnimatePix(field);
-            EXPECT_EQ(field->pix_frame, shown);
-            EXPECT_EQ(field->pix_duration, duration);
-            EXPECT_EQ(field->pix_dirty, 1);
-            EXPECT_EQ(field->pix_frame_start, timer_GetTicks());
+            field->mascot.pix_dirty = 0;
+            pix_AnimatePix(&field->mascot, field->danger_level);
+            EXPECT_EQ(field->mascot.pix_frame, shown);
+            EXPECT_EQ(field->mascot.pix_duration, duration);
+            EXPECT_EQ(field->mascot.pix_dirty, 1);
+            EXPECT_EQ(field->mascot.pix_frame_start, timer_GetTicks());
             EXPECT_EQ(utils_GetRandom(), after[draws]) << "draws consumed";
         }
     }
@@ -204,9 +204,9 @@ TEST_F(PixTest, ChainsOfFailuresAreFollowedUntilAFramePasses)
 
     std::vector<uint32_t> r = PeekRandom(4);
     ArriveAt(0, 0);
-    pix_AnimatePix(field);
-    EXPECT_EQ(field->pix_frame, 1);
-    EXPECT_EQ(field->pix_duration, 300);
+    pix_AnimatePix(&field->mascot, field->danger_level);
+    EXPECT_EQ(field->mascot.pix_frame, 1);
+    EXPECT_EQ(field->mascot.pix_duration, 300);
     EXPECT_EQ(utils_GetRandom(), r[3]) << "one fresh draw per frame tried";
 }
 
@@ -214,12 +214,12 @@ TEST_F(PixTest, FirstFrameOfTheCalmStateLastsTwoAndAHalfSecondsGiveOrTakeOne)
 {
     for (int32_t seed : {1, 77, 4242, 999999, SEED}) {
         random_seed = seed;
-        field->pix_shown_state = -1;
+        field->mascot.pix_shown_state = -1;
         field->danger_level = 0;
-        pix_AnimatePix(field);
-        EXPECT_EQ(field->pix_frame, 0);
-        EXPECT_GE(field->pix_duration, 1501);
-        EXPECT_LE(field->pix_duration, 3499);
+        pix_AnimatePix(&field->mascot, field->danger_level);
+        EXPECT_EQ(field->mascot.pix_frame, 0);
+        EXPECT_GE(field->mascot.pix_duration, 1501);
+        EXPECT_LE(field->mascot.pix_duration, 3499);
     }
 }
 
@@ -231,12 +231,12 @@ TEST_F(PixTest, RedrawIsRequestedExactlyWhenTheFrameOrTheStateChanges)
         field->danger_level = state;
         // A frame is chosen in the call after the previous one ran out (possibly the same frame again,
         // when a chance test falls back to it), and at once after a change of state.
-        bool due = field->pix_choosing == 1 || field->pix_shown_state != state;
-        int frame = field->pix_frame;
-        field->pix_dirty = 0;
-        pix_AnimatePix(field);
-        ASSERT_EQ(field->pix_dirty, due ? 1 : 0) << "at " << ms << " ms";
-        ASSERT_TRUE(due || field->pix_frame == frame) << "at " << ms << " ms";
+        bool due = field->mascot.pix_choosing == 1 || field->mascot.pix_shown_state != state;
+        int frame = field->mascot.pix_frame;
+        field->mascot.pix_dirty = 0;
+        pix_AnimatePix(&field->mascot, field->danger_level);
+        ASSERT_EQ(field->mascot.pix_dirty, due ? 1 : 0) << "at " << ms << " ms";
+        ASSERT_TRUE(due || field->mascot.pix_frame == frame) << "at " << ms << " ms";
         changes += due;
         timer_Advance(1);
     }
@@ -246,13 +246,13 @@ TEST_F(PixTest, RedrawIsRequestedExactlyWhenTheFrameOrTheStateChanges)
 TEST_F(PixTest, ChangeOfStateRestartsAtFrameZeroOfTheNewPicture)
 {
     FramesShown(5, 3);
-    ASSERT_EQ(field->pix_frame, 3);
+    ASSERT_EQ(field->mascot.pix_frame, 3);
     field->danger_level = 3;
-    field->pix_dirty = 0;
-    pix_AnimatePix(field);
-    EXPECT_EQ(field->pix_strip, 3);
-    EXPECT_EQ(field->pix_frame, 0);
-    EXPECT_EQ(field->pix_dirty, 1);
+    field->mascot.pix_dirty = 0;
+    pix_AnimatePix(&field->mascot, field->danger_level);
+    EXPECT_EQ(field->mascot.pix_strip, 3);
+    EXPECT_EQ(field->mascot.pix_frame, 0);
+    EXPECT_EQ(field->mascot.pix_dirty, 1);
 }
 
 TEST_F(PixTest, UnknownStateLeavesTheMascotAsItIs)
@@ -260,11 +260,11 @@ TEST_F(PixTest, UnknownStateLeavesTheMascotAsItIs)
     FramesShown(5, 3);
     for (int state : {-1, 7, 1000}) {
         field->danger_level = state;
-        field->pix_dirty = 0;
-        pix_AnimatePix(field);
-        EXPECT_EQ(field->pix_frame, 3);
-        EXPECT_EQ(field->pix_strip, 5);
-        EXPECT_EQ(field->pix_dirty, 0);
+        field->mascot.pix_dirty = 0;
+        pix_AnimatePix(&field->mascot, field->danger_level);
+        EXPECT_EQ(field->mascot.pix_frame, 3);
+        EXPECT_EQ(field->mascot.pix_strip, 5);
+        EXPECT_EQ(field->mascot.pix_dirty, 0);
     }
 }
 

@@ -211,15 +211,15 @@ TEST_F(RenderTest, ErasingOverTheBackgroundChangesNoPixelAtAnyParity)
     int n = 0;
     for (int x : {250, 251}) {
         for (int y : {120, 121}) {
-            p1->pop_effects[n] = {};
-            p1->pop_effects[n].prev_x = x + 40 * n;
-            p1->pop_effects[n].prev_y = y + 40 * n;
+            p1->effects.pop_effects[n] = {};
+            p1->effects.pop_effects[n].prev_x = x + 40 * n;
+            p1->effects.pop_effects[n].prev_y = y + 40 * n;
             n++;
         }
     }
-    p1->pop_effect_count = n;
+    p1->effects.pop_effect_count = n;
     ErasePopEffects(p1);
-    p1->pix_dirty = 1;
+    p1->mascot.pix_dirty = 1;
     DrawPlayerField(p1);
     aim_guide_points[0] = 300;
     aim_guide_points[1] = 301;
@@ -342,11 +342,11 @@ TEST_F(RenderTest, PopEffectsAreClippedToThePlayArea)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testkit_ClearQueues();
-        p1->pop_effect_count = 1;
-        p1->pop_effects[0] = {};
-        p1->pop_effects[0].x = c.x + 0.75;
-        p1->pop_effects[0].y = c.y + 0.75;
-        p1->pop_effects[0].colour = 3;
+        p1->effects.pop_effect_count = 1;
+        p1->effects.pop_effects[0] = {};
+        p1->effects.pop_effects[0].x = c.x + 0.75;
+        p1->effects.pop_effects[0].y = c.y + 0.75;
+        p1->effects.pop_effects[0].colour = 3;
         p1->pop_frame = 0;
         p1->pop_frame_ticks = NOW + 5; // no spin in this call
         DrawPopEffects(p1);
@@ -365,12 +365,12 @@ TEST_F(RenderTest, PopEffectsAreClippedToThePlayArea)
 
 TEST_F(RenderTest, PopEffectsOfAFieldShareOneFrameAdvancedAtMostEveryTwentyMilliseconds)
 {
-    p1->pop_effect_count = 2;
-    p1->pop_effects[0] = {};
-    p1->pop_effects[0].x = 200;
-    p1->pop_effects[0].y = 100;
-    p1->pop_effects[1] = p1->pop_effects[0];
-    p1->pop_effects[1].x = 300;
+    p1->effects.pop_effect_count = 2;
+    p1->effects.pop_effects[0] = {};
+    p1->effects.pop_effects[0].x = 200;
+    p1->effects.pop_effects[0].y = 100;
+    p1->effects.pop_effects[1] = p1->effects.pop_effects[0];
+    p1->effects.pop_effects[1].x = 300;
     p1->pop_frame = 4;
     p1->pop_frame_ticks = NOW - 1;
 
@@ -400,10 +400,10 @@ TEST_F(RenderTest, SpinsKeepTheirPaceWhenTheClockPassesTwoToThe31stAndWrapsAroun
         p1->shot_frame = 0;
         DrawPlayerField(p1); // loaded: frame 0, next change 20 ms from now
         p1->shot_flying = 1;
-        p1->pop_effect_count = 1;
-        p1->pop_effects[0] = {};
-        p1->pop_effects[0].x = 200;
-        p1->pop_effects[0].y = 100;
+        p1->effects.pop_effect_count = 1;
+        p1->effects.pop_effects[0] = {};
+        p1->effects.pop_effects[0].x = 200;
+        p1->effects.pop_effects[0].y = 100;
         p1->pop_frame = 0;
         p1->pop_frame_ticks = start + 20;
         std::vector<Uint32> shot_changes;
@@ -425,7 +425,7 @@ TEST_F(RenderTest, SpinsKeepTheirPaceWhenTheClockPassesTwoToThe31stAndWrapsAroun
         EXPECT_EQ(shot_changes, every_21_ms);
         EXPECT_EQ(pop_changes, every_21_ms);
     }
-    p1->pop_effect_count = 0;
+    p1->effects.pop_effect_count = 0;
 }
 
 // The pops' deadline starts at 0 and is left as it was when the last pops ended. Once the clock is 2^31
@@ -451,10 +451,10 @@ TEST_F(RenderTest, PopsSpinFromTheirFirstDrawWhateverTheClockReads)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         timer_UseControlledClock(c.now);
-        p1->pop_effect_count = 1;
-        p1->pop_effects[0] = {};
-        p1->pop_effects[0].x = 200;
-        p1->pop_effects[0].y = 100;
+        p1->effects.pop_effect_count = 1;
+        p1->effects.pop_effects[0] = {};
+        p1->effects.pop_effects[0].x = 200;
+        p1->effects.pop_effects[0].y = 100;
         p1->pop_frame = 0;
         p1->pop_frame_ticks = c.deadline;
         testkit_ClearQueues();
@@ -469,7 +469,7 @@ TEST_F(RenderTest, PopsSpinFromTheirFirstDrawWhateverTheClockReads)
             EXPECT_EQ(p1->pop_frame, 2);
         }
     }
-    p1->pop_effect_count = 0;
+    p1->effects.pop_effect_count = 0;
 }
 
 TEST_F(RenderTest, FallingBubbleIsCutAtTheBottomAndNeverSpins)
@@ -483,11 +483,11 @@ TEST_F(RenderTest, FallingBubbleIsCutAtTheBottomAndNeverSpins)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "y = bottom " << c.y - bottom);
         testkit_ClearQueues();
-        p1->fall_effect_count = 1;
-        p1->fall_effects[0] = {};
-        p1->fall_effects[0].x = 256;
-        p1->fall_effects[0].y = c.y + 0.5;
-        p1->fall_effects[0].colour = 6;
+        p1->effects.fall_effect_count = 1;
+        p1->effects.fall_effects[0] = {};
+        p1->effects.fall_effects[0].x = 256;
+        p1->effects.fall_effects[0].y = c.y + 0.5;
+        p1->effects.fall_effects[0].colour = 6;
         DrawFallEffects(p1);
         ASSERT_EQ(fill_count, 1);
         EXPECT_EQ(fill_queue[0].surface, bubble_sheets[6]);
@@ -506,12 +506,12 @@ TEST_F(RenderTest, RunningEffectsRedrawTheStaticPartsTheyMayCross)
     battle_offset_record = {offset_court, offset_court_full_rect, offset_court_pos_rect};
     p1->next_colour = 4;
     p1->shot_colour = 7;
-    p1->fall_effect_count = 1;
-    p1->fall_effects[0] = {};
-    p1->fall_effects[0].x = p1->fall_effects[0].prev_x = 224;
-    p1->fall_effects[0].y = 300;
-    p1->fall_effects[0].prev_y = 290;
-    p1->fall_effects[0].colour = 0;
+    p1->effects.fall_effect_count = 1;
+    p1->effects.fall_effects[0] = {};
+    p1->effects.fall_effects[0].x = p1->effects.fall_effects[0].prev_x = 224;
+    p1->effects.fall_effects[0].y = 300;
+    p1->effects.fall_effects[0].prev_y = 290;
+    p1->effects.fall_effects[0].colour = 0;
 
     DrawPlayerField(p1);
     const int w = rond_angle->w;
@@ -527,10 +527,10 @@ TEST_F(RenderTest, RunningEffectsRedrawTheStaticPartsTheyMayCross)
 
     // A pending volley keeps its own bubble in the launcher: only the waiting bubble is redrawn.
     p1->penalty_left = 2;
-    p1->pop_effect_count = 1;
-    p1->pop_effects[0] = {};
-    p1->pop_effects[0].x = p1->pop_effects[0].prev_x = 250;
-    p1->pop_effects[0].y = p1->pop_effects[0].prev_y = 250;
+    p1->effects.pop_effect_count = 1;
+    p1->effects.pop_effects[0] = {};
+    p1->effects.pop_effects[0].x = p1->effects.pop_effects[0].prev_x = 250;
+    p1->effects.pop_effects[0].y = p1->effects.pop_effects[0].prev_y = 250;
     testkit_ClearQueues();
     DrawPlayerField(p1);
     EXPECT_EQ(Fills(bubble_sheets[4]).size(), 1u);
@@ -546,10 +546,10 @@ TEST_F(RenderTest, CeilingBandStaysInsideTheFieldsFrame)
 {
     battle_offset_record = {offset_court, offset_court_full_rect, offset_court_pos_rect};
     const int band = 2 * offset_court->h;
-    p1->pop_effect_count = 1;
-    p1->pop_effects[0] = {};
-    p1->pop_effects[0].x = p1->pop_effects[0].prev_x = 250;
-    p1->pop_effects[0].y = p1->pop_effects[0].prev_y = 250;
+    p1->effects.pop_effect_count = 1;
+    p1->effects.pop_effects[0] = {};
+    p1->effects.pop_effects[0].x = p1->effects.pop_effects[0].prev_x = 250;
+    p1->effects.pop_effects[0].y = p1->effects.pop_effects[0].prev_y = 250;
     for (int drops : {1, 2}) {
         SCOPED_TRACE(drops);
         p1->ceiling_drops = drops;
@@ -569,9 +569,9 @@ TEST_F(RenderTest, CeilingBandStaysInsideTheFieldsFrame)
 
 TEST_F(RenderTest, MascotIsDrawnWhenDirtyAndThenLeftAlone)
 {
-    p1->pix_dirty = 1;
-    p1->pix_strip = 2;
-    p1->pix_frame = 5;
+    p1->mascot.pix_dirty = 1;
+    p1->mascot.pix_strip = 2;
+    p1->mascot.pix_frame = 5;
     DrawPlayerField(p1);
 
     const int x = p1->field_right - 75;
@@ -586,7 +586,7 @@ TEST_F(RenderTest, MascotIsDrawnWhenDirtyAndThenLeftAlone)
     EXPECT_TRUE(At(mascot[0].src, 75 * 5, 0));
     EXPECT_TRUE(Sized(mascot[0].src, 75, 75));
     EXPECT_TRUE(At(mascot[0].dst, x, y));
-    EXPECT_EQ(p1->pix_dirty, 0);
+    EXPECT_EQ(p1->mascot.pix_dirty, 0);
 
     testkit_ClearQueues();
     DrawPlayerField(p1);
@@ -594,11 +594,11 @@ TEST_F(RenderTest, MascotIsDrawnWhenDirtyAndThenLeftAlone)
 
     // The aim guide and a falling bubble away from it leave it alone too...
     aim_guide_on = 1;
-    p1->fall_effect_count = 1;
-    p1->fall_effects[0] = {};
-    p1->fall_effects[0].x = p1->fall_effects[0].prev_x = LEFT;
-    p1->fall_effects[0].y = 300;
-    p1->fall_effects[0].prev_y = 290;
+    p1->effects.fall_effect_count = 1;
+    p1->effects.fall_effects[0] = {};
+    p1->effects.fall_effects[0].x = p1->effects.fall_effects[0].prev_x = LEFT;
+    p1->effects.fall_effects[0].y = 300;
+    p1->effects.fall_effects[0].prev_y = 290;
     testkit_ClearQueues();
     DrawPlayerField(p1);
     EXPECT_TRUE(Fills(pix_etat[2]).empty());
@@ -613,9 +613,9 @@ TEST_F(RenderTest, MascotIsDrawnWhenDirtyAndThenLeftAlone)
     } cases[] = {{x + 20, true}, {x - 30, true}, {x - 31, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prev_x);
-        p1->fall_effects[0].prev_x = c.prev_x;
-        p1->fall_effects[0].prev_y = y + 10;
-        p1->fall_effects[0].y = y + 20;
+        p1->effects.fall_effects[0].prev_x = c.prev_x;
+        p1->effects.fall_effects[0].prev_y = y + 10;
+        p1->effects.fall_effects[0].y = y + 20;
         testkit_ClearQueues();
         DrawPlayerField(p1);
         EXPECT_EQ(Fills(pix_etat[2]).size(), c.redrawn ? 1u : 0u);

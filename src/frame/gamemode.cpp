@@ -1,0 +1,9 @@
+// The kind of game the menu chose.
+#include "frame/gamemode.h"
+
+int game_mode = MODE_SOLO;
+
+void gamemode_Set(int mode)
+{
+    game_mode = mode;
+}

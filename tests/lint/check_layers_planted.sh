@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The layer check fails on an include that points up and on a file in no layer, and names them.
+set -u
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "check_layers_planted: $*" >&2; exit 1; }
+
+cp -r "$root/src" "$work/src"
+python3 "$root/tools/check-layers" "$work/src" > /dev/null || fail "the tree as it is does not pass"
+
+# The rules reaching up into the battle loop.
+cp -r "$root/src" "$work/up"
+printf '#include "battle/loop.h"\n' >> "$work/up/board/field.cpp"
+if python3 "$root/tools/check-layers" "$work/up" 2> "$work/up.err"; then
+  fail "an upward include from board to battle passed"
+fi
+grep -q 'src/board/field.cpp:.*includes battle/loop.h (battle), a layer above it' "$work/up.err" ||
+  fail "the upward include is not named: $(cat "$work/up.err")"
+
+# The frame's services are under everything, even under the display.
+cp -r "$root/src" "$work/base"
+printf '#include "display/display.h"\n' >> "$work/base/frame/timer.cpp"
+python3 "$root/tools/check-layers" "$work/base" 2> /dev/null && fail "the clock including the display passed"
+
+# A new folder has to be given its place.
+cp -r "$root/src" "$work/new"
+mkdir "$work/new/extra"
+printf '// A module nobody placed.\n' > "$work/new/extra/extra.cpp"
+if python3 "$root/tools/check-layers" "$work/new" 2> "$work/new.err"; then
+  fail "a file in no layer passed"
+fi
+grep -q 'src/extra/extra.cpp is in no layer' "$work/new.err" || fail "the unplaced file is not named"
+echo "check_layers_planted: all good"
