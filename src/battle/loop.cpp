@@ -514,7 +514,7 @@ void loop_ApplyReceivedEvent()
         std::fprintf(stderr, "received event outside the grid (column %d, row %d)\n", e.column, e.row);
         netgame_EndMatch();
     }
-    mirror->shot_x = mirror->field_left + field_width / 2 - 16;
+    mirror->shot_x = flight_LoadedShotX(mirror);
     mirror->prev_shot_x = mirror->shot_x;
     mirror->shot_y = LOADED_SHOT_Y;
     mirror->prev_shot_y = LOADED_SHOT_Y;

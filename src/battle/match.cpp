@@ -90,7 +90,7 @@ static void ResetNetworkState()
     net_sent_penalty = 0;
 
     PlayerField* mirror = &player2_field;
-    mirror->shot_x = mirror->field_left + field_width / 2 - 16;
+    mirror->shot_x = flight_LoadedShotX(mirror);
     mirror->prev_shot_x = mirror->shot_x;
     mirror->shot_y = LOADED_SHOT_Y;
     mirror->prev_shot_y = LOADED_SHOT_Y;

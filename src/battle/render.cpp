@@ -265,8 +265,7 @@ void DrawFieldMirror(PlayerField* field)
     draw_ticks = timer_GetTicks();
 
     // The mirrored shot spins only while it moves between two drawings.
-    double loaded_x = field->field_left + field_width / 2 - BUBBLE_SIZE / 2;
-    if (field->shot_x == loaded_x && field->shot_y == LOADED_SHOT_Y) {
+    if (field->shot_x == flight_LoadedShotX(field) && field->shot_y == LOADED_SHOT_Y) {
         field->shot_frame_ticks = draw_ticks + SPIN_PERIOD_MS;
         field->shot_frame = 0;
     } else if (timer_IsPast(draw_ticks, field->shot_frame_ticks) &&
@@ -450,7 +449,7 @@ void DrawAimGuide()
     double a = field->angle;
     double sine = std::sin(a * DEG_TO_RAD);
     double cosine = std::cos(a * DEG_TO_RAD);
-    double px = (field_width / 2 - BUBBLE_SIZE / 2) + cosine * AIM_GUIDE_START;
+    double px = (flight_LoadedShotX(field) - field->field_left) + cosine * AIM_GUIDE_START;
     double py = (LOADED_SHOT_Y - field->field_top) + sine * (-AIM_GUIDE_START);
     int n = 0;
     int hit = 0;
@@ -459,30 +458,15 @@ void DrawAimGuide()
         py += sine * (-AIM_GUIDE_STEP);
 
         // At a wall the point goes back along the path to where it touched the wall, then mirrors.
-        if (px < 0) {
-            double e = px;
-            px = 0;
-            py += sine * (e / cosine);
-            a = MIRROR_ANGLE - a;
-            sine = std::sin(a * DEG_TO_RAD);
-            cosine = std::cos(a * DEG_TO_RAD);
-        }
-        if (px + BUBBLE_SIZE > field_width) {
-            double e = px + BUBBLE_SIZE - field_width;
-            px = field_width - BUBBLE_SIZE;
-            py += sine * (e / cosine);
-            a = MIRROR_ANGLE - a;
+        if (flight_MirrorAtWall(&px, &py, &a) != WALL_NONE) {
             sine = std::sin(a * DEG_TO_RAD);
             cosine = std::cos(a * DEG_TO_RAD);
         }
 
-        int row = static_cast<int>((py + 16) * ROW_FACTOR);
-        int odd = (row + field->row_parity) % 2;
-        int column = static_cast<int>((px + 16 - 16 * odd) * COLUMN_FACTOR);
-        if (column > column_count - odd - 1) {
-            column = column_count - odd - 1;
-        }
-        if (ShotHitsGrid(field, px + 16, py + 16, column, row)) {
+        double cx = px + BUBBLE_SIZE / 2;
+        double cy = py + BUBBLE_SIZE / 2;
+        CellRef cell = flight_CellUnder(field, cx, cy);
+        if (ShotHitsGrid(field, cx, cy, cell.column, cell.row)) {
             hit = 1;
             continue;
         }
@@ -491,8 +475,9 @@ void DrawAimGuide()
         if (n + 2 > AIM_GUIDE_POINTS) {
             break;
         }
-        int x = static_cast<int>(field->field_left + px + 16 - rond_angle->w);
-        int y = static_cast<int>(field->field_top + py + 16 - rond_angle->h);
+        // Centred on the bubble's centre, summed in this order (not from cx, cy).
+        int x = static_cast<int>(field->field_left + px + BUBBLE_SIZE / 2 - rond_angle->w);
+        int y = static_cast<int>(field->field_top + py + BUBBLE_SIZE / 2 - rond_angle->h);
         SetPosition(&rond_angle_pos_rect, x, y);
         display_AddFill(rond_angle, &rond_angle_full_rect, &rond_angle_pos_rect);
         aim_guide_points[n] = x;

@@ -24,22 +24,9 @@ void UpdateLauncher(PlayerField* field)
     }
 }
 
-// A wall contact moves the shot back along its path to where it touched the wall (overshoot is the
-// distance past the wall, measured along x) and mirrors its direction. The rest of the frame's
-// movement is dropped.
-static void BounceOffWall(PlayerField* field, double wall_x, double overshoot, double ry)
-{
-    field->shot_x = wall_x;
-    double t = overshoot / std::cos(field->shot_angle * DEG_TO_RAD);
-    field->shot_y = (field->field_top + ry) + std::sin(field->shot_angle * DEG_TO_RAD) * t;
-    field->shot_angle = MIRROR_ANGLE - field->shot_angle;
-    sound_Play(SOUND_BOUNCE, 0, field_MiddleX(field));
-}
-
 // One frame of flight, called by UpdateLauncher while the shot flies.
 void MoveShot(PlayerField* field)
 {
-    const int half = BUBBLE_SIZE / 2;
     double ox = field->shot_x;
     double oy = field->shot_y;
     field->prev_shot_x = ox;
@@ -80,29 +67,24 @@ void MoveShot(PlayerField* field)
             ry = oy - i * step_y - field->field_top;
         }
 
-        if (rx < 0) {
-            BounceOffWall(field, field->field_left, rx, ry);
-            return;
-        }
-        if (rx + BUBBLE_SIZE > field_width) {
-            BounceOffWall(field, field->field_right - (BUBBLE_SIZE - 1), rx + BUBBLE_SIZE - field_width, ry);
+        // At a wall the shot stops where its path touched it (at the right wall its x is then
+        // field_right - 31), mirrored, and the rest of the frame's movement is dropped.
+        double wall_x = rx;
+        double wall_y = field->field_top + ry;
+        if (flight_MirrorAtWall(&wall_x, &wall_y, &field->shot_angle) != WALL_NONE) {
+            field->shot_x = field->field_left + wall_x;
+            field->shot_y = wall_y;
+            sound_Play(SOUND_BOUNCE, 0, field_MiddleX(field));
             return;
         }
 
-        int row = static_cast<int>((ry + half) * ROW_FACTOR);
-        int o = (row + field->row_parity) % 2;
-        int column = static_cast<int>((rx + half - half * o) * COLUMN_FACTOR);
-        if (column > column_count - o - 1) {
-            column = column_count - o - 1;
-        }
+        double cx = rx + BUBBLE_SIZE / 2;
+        double cy = ry + BUBBLE_SIZE / 2;
+        CellRef cell = flight_CellUnder(field, cx, cy);
 
         // The ceiling comes first: a bubble whose top reaches it lands in row 0 whatever is beside it.
-        if (ry <= 0) {
-            LandShot(field, column, row);
-            return;
-        }
-        if (ShotHitsGrid(field, rx + half, ry + half, column, row)) {
-            LandShot(field, column, row);
+        if (ry <= 0 || ShotHitsGrid(field, cx, cy, cell.column, cell.row)) {
+            LandShot(field, cell.column, cell.row);
             return;
         }
     }
@@ -138,4 +120,9 @@ double GetDistance(double x1, double y1, double x2, double y2)
     double a = x1 - x2;
     double b = y1 - y2;
     return std::sqrt(a * a + b * b);
+}
+
+int flight_LoadedShotX(const PlayerField* field)
+{
+    return field->field_left + field_width / 2 - BUBBLE_SIZE / 2;
 }

@@ -29,10 +29,23 @@ static int Append(CellRef* list, int* count, int column, int row)
     return 1;
 }
 
-void FindGroupOfColour(PlayerField* field, int column, int row, int colour)
+// The one same-colour search. Pop and CPU differ only in how they start and what they note: the CPU
+// forces its start cell in (an empty cell where it considers placing shot_colour) and notes whether
+// the group reaches the ceiling row, the start cell excepted. Cells are listed in the order the
+// search first reaches them.
+struct GroupSearch {
+    int colour;
+    int notes_ceiling; // sets cpu_group_at_ceiling when a cell of row 0 is reached
+};
+
+static void WalkGroup(PlayerField* field, const GroupSearch* search, int column, int row, int forced)
 {
-    if (!IsCellOccupied(field, column, row) || field->grid[column][row] != colour) {
+    if (!forced && !(IsCellOccupied(field, column, row) && field->grid[column][row] == search->colour)) {
         return;
+    }
+    // Before the duplicate test, so a row-0 cell already listed also counts.
+    if (search->notes_ceiling && !forced && row == 0) {
+        field->cpu_group_at_ceiling = 1;
     }
     if (IsListed(field->group_cells, field->group_count, column, row)) {
         return;
@@ -42,8 +55,14 @@ void FindGroupOfColour(PlayerField* field, int column, int row, int colour)
     }
     for (int k = 0; k < NEIGHBOUR_COUNT; k++) {
         CellRef n = field_Neighbour(field, column, row, k);
-        FindGroupOfColour(field, n.column, n.row, colour);
+        WalkGroup(field, search, n.column, n.row, 0);
     }
+}
+
+void FindGroupOfColour(PlayerField* field, int column, int row, int colour)
+{
+    const GroupSearch search = {colour, 0};
+    WalkGroup(field, &search, column, row, 0);
 }
 
 void FindGroup(PlayerField* field, int column, int row)
@@ -55,24 +74,8 @@ void FindGroup(PlayerField* field, int column, int row)
 // shot_colour; cpu_group_at_ceiling tells it whether the group would reach row 0.
 void FindGroupForCpu(PlayerField* field, int column, int row, int start)
 {
-    if (start != 1 &&
-        !(IsCellOccupied(field, column, row) && field->grid[column][row] == field->shot_colour)) {
-        return;
-    }
-    // Before the duplicate test, so a row-0 cell already listed also counts.
-    if (start == 0 && row == 0) {
-        field->cpu_group_at_ceiling = 1;
-    }
-    if (IsListed(field->group_cells, field->group_count, column, row)) {
-        return;
-    }
-    if (!Append(field->group_cells, &field->group_count, column, row)) {
-        return;
-    }
-    for (int k = 0; k < NEIGHBOUR_COUNT; k++) {
-        CellRef n = field_Neighbour(field, column, row, k);
-        FindGroupForCpu(field, n.column, n.row, 0);
-    }
+    const GroupSearch search = {field->shot_colour, 1};
+    WalkGroup(field, &search, column, row, start == 1);
 }
 
 void FindCluster(PlayerField* field, int column, int row)
@@ -96,6 +99,19 @@ void FindCluster(PlayerField* field, int column, int row)
     }
 }
 
+// Empties a cell of the grid and counts its bubble as removed; returns what the cell held. Neutral and
+// transparent bubbles are removed too, but were never counted as colours.
+static int TakeBubble(PlayerField* field, CellRef cell)
+{
+    int value = field->grid[cell.column][cell.row];
+    field->removed_count++;
+    if (value >= 0 && value < COLOUR_COUNT) {
+        field->colour_count[value]--;
+    }
+    field->grid[cell.column][cell.row] = CELL_EMPTY;
+    return value;
+}
+
 void DropIfUnanchored(PlayerField* field, int column, int row)
 {
     field->cluster_anchored = 0;
@@ -106,15 +122,9 @@ void DropIfUnanchored(PlayerField* field, int column, int row)
     }
     for (int k = 0; k < field->cluster_count; k++) {
         CellRef cell = field->cluster_cells[k];
-        int value = field->grid[cell.column][cell.row];
-        field->removed_count++;
-        // Neutral and transparent bubbles fall too, but are not counted as colours.
-        if (value >= 0 && value < COLOUR_COUNT) {
-            field->colour_count[value]--;
-        }
+        int value = TakeBubble(field, cell);
         effects_StartFall(&field->effects, field_CellX(field, cell.column, cell.row), field_CellY(field, cell.row),
                           value);
-        field->grid[cell.column][cell.row] = CELL_EMPTY;
     }
 }
 
@@ -144,13 +154,7 @@ static void StartPops(PlayerField* field, int colour)
 static void RemoveGroup(PlayerField* field)
 {
     for (int k = 0; k < field->group_count; k++) {
-        CellRef cell = field->group_cells[k];
-        int value = field->grid[cell.column][cell.row];
-        field->removed_count++;
-        if (value >= 0 && value < COLOUR_COUNT) {
-            field->colour_count[value]--;
-        }
-        field->grid[cell.column][cell.row] = CELL_EMPTY;
+        TakeBubble(field, field->group_cells[k]);
     }
     for (int k = 0; k < field->group_count; k++) {
         DetachAround(field, field->group_cells[k].column, field->group_cells[k].row);

@@ -333,7 +333,7 @@ void ReloadLauncher(PlayerField* field)
     }
 
     // Put the shot back into the launcher.
-    field->shot_x = field->field_left + field_width / 2 - BUBBLE_SIZE / 2;
+    field->shot_x = flight_LoadedShotX(field);
     field->shot_y = LOADED_SHOT_Y;
     field->shot_flying = 0;
     QueueLauncherPointer(field);

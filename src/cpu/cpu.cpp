@@ -299,40 +299,24 @@ int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
         x = x + CPU_PATH_STEP * cosine;
         y = y - CPU_PATH_STEP * sine;
 
-        // At a wall, move the bubble back along its path to where it met the wall, then mirror.
-        if (x < 0) {
-            double t = x;
-            x = 0;
-            y = y + sine * (t / cosine);
-            a = MIRROR_ANGLE - a;
-            sine = std::sin(a * DEG_TO_RAD);
-            cosine = std::cos(a * DEG_TO_RAD);
-        }
-        if (x + BUBBLE_SIZE > field_width) {
-            double t = x + BUBBLE_SIZE - field_width;
-            x = field_width - BUBBLE_SIZE;
-            y = y + sine * (t / cosine);
-            a = MIRROR_ANGLE - a;
+        // At a wall the bubble goes back along its path to where it met the wall, then mirrors.
+        if (flight_MirrorAtWall(&x, &y, &a) != WALL_NONE) {
             sine = std::sin(a * DEG_TO_RAD);
             cosine = std::cos(a * DEG_TO_RAD);
         }
 
-        // The cell under the bubble's centre. Below the lowest row any bubble can be touched from,
-        // the bubble flies on: most of a path is there.
-        int row = static_cast<int>((y + BUBBLE_SIZE / 2) * ROW_FACTOR);
-        if (row > contacts.lowest_row && y > 0) {
+        // Below the lowest row any bubble can be touched from, the bubble flies on: most of a path
+        // is there.
+        const double cx = x + BUBBLE_SIZE / 2;
+        const double cy = y + BUBBLE_SIZE / 2;
+        if (flight_RowUnder(cy) > contacts.lowest_row && y > 0) {
             continue;
         }
-        int odd = (field->row_parity + row) % 2;
-        int column = static_cast<int>((x + BUBBLE_SIZE / 2 - (BUBBLE_SIZE / 2) * odd) * COLUMN_FACTOR);
-        if (column > column_count - odd - 1) {
-            column = column_count - odd - 1;
-        }
+        CellRef cell = flight_CellUnder(field, cx, cy);
 
         // The ceiling first, then the resting bubbles around that cell.
-        if (y <= 0 || TouchesContact(&contacts, column, row, x + BUBBLE_SIZE / 2, y + BUBBLE_SIZE / 2)) {
-            landing->column = column;
-            landing->row = row;
+        if (y <= 0 || TouchesContact(&contacts, cell.column, cell.row, cx, cy)) {
+            *landing = cell;
             return steps;
         }
     }

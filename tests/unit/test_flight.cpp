@@ -204,4 +204,92 @@ TEST_F(FlightTest, CollisionIsStrictlyCloserThan26PixelsToAnyOccupiedNeighbour)
     EXPECT_EQ(GetDistance(0.0, 0.0, 3.0, 4.0), 5.0);
 }
 
+// The cell a flying bubble belongs to is the one under its centre, in the shifting of the row under
+// it, cut back to the row's last cell past the end of a short row.
+TEST_F(FlightTest, CellUnderACentreFollowsTheRowShiftAndEndsAtTheLastCellOfAShortRow)
+{
+    // Every cell's own centre, as the grid draws it, is under that cell: both parities, both widths.
+    for (int columns : {SHORT_COLUMNS, LONG_COLUMNS}) {
+        column_count = columns;
+        field_width = columns * CELL_WIDTH;
+        for (int parity = 0; parity <= 1; parity++) {
+            field->row_parity = parity;
+            for (int row = 0; row < GRID_ROWS; row++) {
+                for (int column = 0; column < field_RowCells(field, row); column++) {
+                    const double cx = field_CellX(field, column, row) - field->field_left + BUBBLE_SIZE / 2;
+                    const double cy = field_CellY(field, row) - field->field_top + BUBBLE_SIZE / 2;
+                    const CellRef cell = flight_CellUnder(field, cx, cy);
+                    ASSERT_EQ(cell.column, column)
+                        << columns << " columns, parity " << parity << ", row " << row;
+                    ASSERT_EQ(cell.row, row) << columns << " columns, parity " << parity;
+                }
+            }
+        }
+    }
+
+    struct Case {
+        const char* name;
+        int columns, parity;
+        double cx, cy;
+        int column, row;
+    };
+    const Case cases[] = {
+        {"left of a shifted row's first cell", SHORT_COLUMNS, 1, 8.0, 10.0, 0, 0},
+        {"right 16 of a shifted short row", SHORT_COLUMNS, 1, 250.0, 10.0, 6, 0},
+        {"right 16 of an unshifted row", SHORT_COLUMNS, 0, 250.0, 10.0, 7, 0},
+        {"row 1 shifted at parity 0", SHORT_COLUMNS, 0, 250.0, 40.0, 6, 1},
+        {"right 16 of a shifted long row", LONG_COLUMNS, 0, 540.0, 40.0, 15, 1},
+        {"long row 1 unshifted at parity 1", LONG_COLUMNS, 1, 540.0, 40.0, 16, 1},
+        {"just above the row line", SHORT_COLUMNS, 0, 47.99, 27.99, 1, 0},
+        {"on the row line", SHORT_COLUMNS, 0, 47.99, 28.0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        column_count = c.columns;
+        field_width = c.columns * CELL_WIDTH;
+        field->row_parity = c.parity;
+        const CellRef cell = flight_CellUnder(field, c.cx, c.cy);
+        EXPECT_EQ(cell.column, c.column) << c.name;
+        EXPECT_EQ(cell.row, c.row) << c.name;
+    }
+}
+
+// A wall is crossed only once the bubble's edge is past it; the bubble then goes back along its path
+// onto the wall and flies on mirrored. The same in the long solo field.
+TEST_F(FlightTest, MirrorAtEachWallPutsTheBubbleOnItsPathAtTheWall)
+{
+    struct Case {
+        const char* name;
+        int columns;
+        double x, angle;
+        int wall;
+        double wall_x;
+    };
+    const Case cases[] = {
+        {"past the left wall", SHORT_COLUMNS, -3.0, 150.0, WALL_LEFT, 0.0},
+        {"past the right wall", SHORT_COLUMNS, 226.5, 30.0, WALL_RIGHT, 224.0},
+        {"past the long field's right wall", LONG_COLUMNS, 513.0, 5.0, WALL_RIGHT, 512.0},
+        {"touching the left wall", SHORT_COLUMNS, 0.0, 150.0, WALL_NONE, 0.0},
+        {"touching the right wall", SHORT_COLUMNS, 224.0, 30.0, WALL_NONE, 224.0},
+        {"touching the long field's right wall", LONG_COLUMNS, 512.0, 30.0, WALL_NONE, 512.0},
+    };
+    for (const Case& c : cases) {
+        column_count = c.columns;
+        field_width = c.columns * CELL_WIDTH;
+        double x = c.x;
+        double y = 200.0;
+        double angle = c.angle;
+        EXPECT_EQ(flight_MirrorAtWall(&x, &y, &angle), c.wall) << c.name;
+        EXPECT_EQ(x, c.wall_x) << c.name;
+        if (c.wall == WALL_NONE) {
+            EXPECT_EQ(y, 200.0) << c.name;
+            EXPECT_EQ(angle, c.angle) << c.name;
+            continue;
+        }
+        EXPECT_EQ(angle, 180.0 - c.angle) << c.name;
+        EXPECT_GT(y, 200.0) << c.name << ": the path is walked back, downward";
+        EXPECT_NEAR((y - 200.0) / (x - c.x), -std::tan(c.angle * DEG_TO_RAD), 1e-9)
+            << c.name << ": off the path";
+    }
+}
+
 } // namespace

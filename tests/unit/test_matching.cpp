@@ -143,4 +143,35 @@ TEST_F(MatchingTest, CpuSearchStartsOnAnEmptyCellAndNotesTheCeiling)
     }
 }
 
+// The CPU rates a landing by the group its bubble would join: the same cells, in the same order, that
+// the pop lists once the bubble has landed there.
+TEST_F(MatchingTest, CpuSearchListsTheGroupThePopWillFind)
+{
+    struct Case {
+        int parity;
+        const char* grid;
+        int column, row; // empty: where the bubble lands
+        const char* group;
+    };
+    const Case cases[] = {
+        {0, "33-33---\n 3-3----\n--3-----\n", 2, 0, "2,0 1,0 0,0 0,1 3,0 4,0 2,1 2,2"},
+        {1, " -3-3--\n-3-3----\n --3----\n", 2, 1, "2,1 1,0 1,1 3,1 3,0 2,2"},
+    };
+    for (const Case& c : cases) {
+        testkit_ResetRules(MODE_TWO_PLAYERS);
+        field->row_parity = c.parity;
+        testkit_SetGrid(field, c.grid);
+        field->shot_colour = COLOUR_RED;
+        field->group_count = 0;
+        FindGroupForCpu(field, c.column, c.row, 1);
+        const std::string predicted = ListText(field->group_cells, field->group_count);
+        EXPECT_EQ(predicted, c.group) << c.grid;
+
+        field->grid[c.column][c.row] = COLOUR_RED;
+        field->colour_count[COLOUR_RED]++;
+        ASSERT_EQ(PopGroup(field, c.column, c.row), 1) << c.grid;
+        EXPECT_EQ(ListText(field->group_cells, field->group_count), predicted) << c.grid;
+    }
+}
+
 } // namespace
