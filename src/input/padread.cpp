@@ -350,14 +350,6 @@ int padread_MouseFire()
     return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
 }
 
-// The keys of the join page's address entry: both blocks of digits and full stops, and Backspace.
-static const SDLKey TYPING_KEYS[] = {
-    SDLK_0,   SDLK_1,   SDLK_2,   SDLK_3,   SDLK_4,      SDLK_5,         SDLK_6,         SDLK_7,
-    SDLK_8,   SDLK_9,   SDLK_KP0, SDLK_KP1, SDLK_KP2,    SDLK_KP3,       SDLK_KP4,       SDLK_KP5,
-    SDLK_KP6, SDLK_KP7, SDLK_KP8, SDLK_KP9, SDLK_PERIOD, SDLK_KP_PERIOD, SDLK_BACKSPACE,
-};
-
-constexpr int TYPING_KEY_COUNT = sizeof TYPING_KEYS / sizeof TYPING_KEYS[0];
 static Uint8 typing_keys_seen[TYPING_KEY_COUNT];
 
 // Only a key that went down or up is written: an entry the pad mapping wrote keeps its value otherwise.

@@ -53,6 +53,18 @@ int padread_MouseMoved(int warped_x, int warped_y, int* x, int* y);
 // short.
 int padread_MouseFire();
 
+// The keys of the join page's address entry, in the order of the menu's latches: the main row's digits
+// and full stop, the keypad's digits and full stop, then Backspace.
+constexpr int TYPING_MAIN_KEYS = 0;    // digit d is TYPING_MAIN_KEYS + d, the full stop + 10
+constexpr int TYPING_KEYPAD_KEYS = 11; // the same on the keypad
+constexpr int TYPING_BACKSPACE = 22;
+constexpr SDLKey TYPING_KEYS[] = {
+    SDLK_0,   SDLK_1,   SDLK_2,      SDLK_3,   SDLK_4,   SDLK_5,         SDLK_6,        SDLK_7,
+    SDLK_8,   SDLK_9,   SDLK_PERIOD, SDLK_KP0, SDLK_KP1, SDLK_KP2,       SDLK_KP3,      SDLK_KP4,
+    SDLK_KP5, SDLK_KP6, SDLK_KP7,    SDLK_KP8, SDLK_KP9, SDLK_KP_PERIOD, SDLK_BACKSPACE};
+constexpr int TYPING_KEY_COUNT = sizeof TYPING_KEYS / sizeof TYPING_KEYS[0];
+static_assert(TYPING_KEYS[TYPING_KEYPAD_KEYS] == SDLK_KP0 && TYPING_KEYS[TYPING_BACKSPACE] == SDLK_BACKSPACE);
+
 // Copies the keyboard's digits (main row and keypad), full stops and Backspace into the key state,
 // where the join page reads the typed address: an entry is written when its key goes down or up. On
 // the handheld no such key is ever down.

@@ -143,16 +143,7 @@ const MenuPageInfo PAGES[] = {
 constexpr int CPU_LEVEL_HUMAN = 0;
 constexpr int CPU_LEVEL_DEMO = 4; // both sides of CPU VS CPU
 
-// The entry keys of the address, in latch order: the main digits and full stop, the keypad digits and
-// full stop, then Backspace.
-constexpr int MAIN_KEYS = 0;
-constexpr int KEYPAD_KEYS = 11;
-constexpr int BACKSPACE_LATCH = 22;
 constexpr int FULL_STOP_CHARACTER = 10; // characters 0–9 are the digits
-constexpr SDLKey ENTRY_KEYS[MENU_ENTRY_KEY_COUNT] = {
-    SDLK_0,   SDLK_1,   SDLK_2,      SDLK_3,   SDLK_4,   SDLK_5,         SDLK_6,        SDLK_7,
-    SDLK_8,   SDLK_9,   SDLK_PERIOD, SDLK_KP0, SDLK_KP1, SDLK_KP2,       SDLK_KP3,      SDLK_KP4,
-    SDLK_KP5, SDLK_KP6, SDLK_KP7,    SDLK_KP8, SDLK_KP9, SDLK_KP_PERIOD, SDLK_BACKSPACE};
 
 const MenuPageInfo* FindPage(int page)
 {
@@ -525,23 +516,23 @@ void DrawJoinPage(MenuState* state, const MenuPageInfo* info)
 // counts once per press: its latch is cleared when it types and set again when it is seen up.
 void EditAddress(MenuState* state, const Uint8* keys)
 {
-    for (int i = 0; i < MENU_ENTRY_KEY_COUNT; i++) {
-        if (!keys[ENTRY_KEYS[i]]) {
+    for (int i = 0; i < TYPING_KEY_COUNT; i++) {
+        if (!keys[TYPING_KEYS[i]]) {
             state->key_released[i] = 1;
         }
     }
-    if (keys[SDLK_BACKSPACE] && state->key_released[BACKSPACE_LATCH]) {
+    if (keys[SDLK_BACKSPACE] && state->key_released[TYPING_BACKSPACE]) {
         if (state->address_length > 0) {
             state->address_length--;
             QueueAddressCell(cache_ip, 0, state->address_length);
         }
-        state->key_released[BACKSPACE_LATCH] = 0;
+        state->key_released[TYPING_BACKSPACE] = 0;
     }
     for (int c = 0; c <= FULL_STOP_CHARACTER; c++) {
-        int main_latch = MAIN_KEYS + c;
-        int keypad_latch = KEYPAD_KEYS + c;
-        int pressed = (keys[ENTRY_KEYS[keypad_latch]] && state->key_released[keypad_latch]) ||
-                      (keys[ENTRY_KEYS[main_latch]] && state->key_released[main_latch]);
+        int main_latch = TYPING_MAIN_KEYS + c;
+        int keypad_latch = TYPING_KEYPAD_KEYS + c;
+        int pressed = (keys[TYPING_KEYS[keypad_latch]] && state->key_released[keypad_latch]) ||
+                      (keys[TYPING_KEYS[main_latch]] && state->key_released[main_latch]);
         // The address holds at most MENU_ADDRESS_LENGTH_MAX characters; more are refused.
         if (!pressed || state->address_length >= MENU_ADDRESS_LENGTH_MAX) {
             continue;

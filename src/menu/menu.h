@@ -1,6 +1,8 @@
 // The main menu and its pages.
 #pragma once
 
+#include "input/padread.h"
+
 enum {
     PAGE_MAIN = 1,
     PAGE_SINGLE = 2,
@@ -27,7 +29,6 @@ constexpr int MENU_MAX_BUTTONS = 3;                      // picture buttons on o
 constexpr int MENU_ELEMENT_COUNT = MENU_MAX_BUTTONS + 1; // the buttons, then the X
 constexpr int MENU_X_ELEMENT = MENU_MAX_BUTTONS;         // index of the X in the hover flags
 constexpr int MENU_ADDRESS_LENGTH_MAX = 15;              // characters of a typed server address
-constexpr int MENU_ENTRY_KEY_COUNT = 23;                 // 0–9 and '.' on both key blocks, and Backspace
 constexpr unsigned MENU_ERROR_PAUSE_MS = 2000;           // how long a network error stays on screen
 constexpr unsigned MENU_ERROR_SLICE_MS = 20;             // in slices of this
 
@@ -44,7 +45,7 @@ struct MenuState {
     int error;          // network error of the current pass
     char address[MENU_ADDRESS_LENGTH_MAX + 1];
     int address_length;
-    int key_released[MENU_ENTRY_KEY_COUNT]; // released latches of the address entry keys
+    int key_released[TYPING_KEY_COUNT]; // released latches of the address entry keys
     int chosen_level;                       // the level chooser's level
     int levels_reached;                     // the highest level it offers
     int turn_key;                           // the chooser's held arrow: -1 left, 1 right, 0 none
