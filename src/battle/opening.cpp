@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "frame/gamemode.h"
 #include "board/field.h"
 #include "board/landing.h"
 #include "display/chargement.h"
 #include "display/display.h"
+#include "frame/gamemode.h"
 #include "frame/platform.h"
 #include "frame/timer.h"
 #include "frame/utils.h"
@@ -56,7 +56,8 @@ static int KeepOpeningAlive()
 
 static int SendCell(int32_t colour)
 {
-    if (netgame_SendAll(&colour, OPENING_CELL_BYTES, opening_deadline, OPENING_PHASE, KeepOpeningAlive) != 0) {
+    if (netgame_SendAll(&colour, OPENING_CELL_BYTES, opening_deadline, OPENING_PHASE, KeepOpeningAlive) !=
+        0) {
         std::fprintf(
             stderr,
             "Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction SDLNet_TCP_Send(...): "
@@ -73,7 +74,8 @@ static int SendCell(int32_t colour)
 static int ReceiveCell()
 {
     int32_t colour = 0;
-    if (netgame_ReceiveAll(&colour, OPENING_CELL_BYTES, opening_deadline, OPENING_PHASE, KeepOpeningAlive) != 0) {
+    if (netgame_ReceiveAll(&colour, OPENING_CELL_BYTES, opening_deadline, OPENING_PHASE, KeepOpeningAlive) !=
+        0) {
         std::fprintf(
             stderr,
             "Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction SDLNet_TCP_Recv(...): An "

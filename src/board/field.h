@@ -120,8 +120,8 @@ struct PlayerField {
 extern PlayerField player1_field;
 extern PlayerField player2_field;
 
-extern int column_count;   // columns in use: 8 or 17
-extern int field_width;    // column_count × 32
+extern int column_count; // columns in use: 8 or 17
+extern int field_width;  // column_count × 32
 
 void ClearGrid(PlayerField* field);
 void ClearColourCounts(PlayerField* field);

@@ -9,8 +9,8 @@
 // Degrees to radians: single-precision π divided by 180 in double precision, not π/180. Which cell a
 // shot lands in depends on it.
 constexpr double DEG_TO_RAD = 0.017453293005625408;
-constexpr double ROW_FACTOR = 0.03571428571428571;  // the double nearest 1/28, used as a multiplier
-constexpr double COLUMN_FACTOR = 0.03125;           // 1/32
+constexpr double ROW_FACTOR = 0.03571428571428571; // the double nearest 1/28, used as a multiplier
+constexpr double COLUMN_FACTOR = 0.03125;          // 1/32
 constexpr double LAUNCHER_MIN_ANGLE = 5.0;
 constexpr double LAUNCHER_MAX_ANGLE = 175.0;
 constexpr double COLLISION_DISTANCE = 26.0;

@@ -74,8 +74,8 @@ static const LevelLayout SHORT_LAYOUT = {
 [[noreturn]] static void FailOpen(const char* name, const char* reason)
 {
     sys_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"): Impossible d'ouvrir le fichier. "
-                "Raison: %s\n",
-                name, reason);
+              "Raison: %s\n",
+              name, reason);
 }
 
 // Opens a level file for reading. Returns null when there is no such file; a file that exists but
@@ -124,22 +124,21 @@ static FILE* OpenLevel(char* name)
 {
     switch (reader->error) {
     case LEVELFILE_FIRST_LINE_OPEN:
-        sys_Fatal(
-            "Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: fin du fichier avant la fin "
-            "de la premi\xe8re ligne\n",
-            name, reader->error_line);
+        sys_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: fin du fichier avant la fin "
+                  "de la premi\xe8re ligne\n",
+                  name, reader->error_line);
     case LEVELFILE_ROW_TOO_LONG:
         sys_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: la rang\xe9"
-                    "e %d a plus de %d cases\n",
-                    name, reader->error_line, reader->row, levelfile_RowCells(reader->columns, reader->row));
+                  "e %d a plus de %d cases\n",
+                  name, reader->error_line, reader->row, levelfile_RowCells(reader->columns, reader->row));
     case LEVELFILE_TOO_MANY_ROWS:
         sys_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), ligne %d: plus de %d rang\xe9"
-                    "es\n",
-                    name, reader->error_line, LEVELFILE_ROWS);
+                  "es\n",
+                  name, reader->error_line, LEVELFILE_ROWS);
     default:
         sys_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"), code ascii: %d non attendu\n"
-                    "  \xe0 la ligne %d\n",
-                    name, reader->error_byte, reader->error_line);
+                  "  \xe0 la ligne %d\n",
+                  name, reader->error_byte, reader->error_line);
     }
 }
 
@@ -149,8 +148,8 @@ static int NextEvent(LevelReader* reader, FILE* file, const char* name)
     int byte = fgetc(file);
     if (byte == EOF && ferror(file)) {
         sys_Fatal("Dans le fichier main.c (lecture du fichier \"%s\"): Impossible de lire le fichier. "
-                    "Raison: %s\n",
-                    name, strerror(errno));
+                  "Raison: %s\n",
+                  name, strerror(errno));
     }
     int event = levelfile_Feed(reader, byte);
     if (event == LEVELFILE_ERROR) {

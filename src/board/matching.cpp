@@ -123,8 +123,8 @@ void DropIfUnanchored(PlayerField* field, int column, int row)
     for (int k = 0; k < field->cluster_count; k++) {
         CellRef cell = field->cluster_cells[k];
         int value = TakeBubble(field, cell);
-        effects_StartFall(&field->effects, field_CellX(field, cell.column, cell.row), field_CellY(field, cell.row),
-                          value);
+        effects_StartFall(&field->effects, field_CellX(field, cell.column, cell.row),
+                          field_CellY(field, cell.row), value);
     }
 }
 
@@ -145,8 +145,8 @@ static void StartPops(PlayerField* field, int colour)
 {
     for (int k = 0; k < field->group_count; k++) {
         const CellRef cell = field->group_cells[k];
-        effects_StartPop(&field->effects, field_CellX(field, cell.column, cell.row), field_CellY(field, cell.row),
-                         colour);
+        effects_StartPop(&field->effects, field_CellX(field, cell.column, cell.row),
+                         field_CellY(field, cell.row), colour);
     }
 }
 

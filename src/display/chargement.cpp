@@ -83,8 +83,8 @@ SDL_Surface* LoadSurfaceBMP(const char* file_name, int use_colour_key, int red, 
     SDL_Surface* loaded = stream != nullptr ? SDL_LoadBMP_RW(stream, 0) : nullptr;
     if (loaded == nullptr) {
         sys_Fatal("Dans le fichier chargement.c (fonction SDL_LoadBMP): Impossible de charger l'image "
-                    "\"%s\". Raison: %s\n",
-                    file_name, SDL_GetError());
+                  "\"%s\". Raison: %s\n",
+                  file_name, SDL_GetError());
     }
     picturecheck_CheckPicture(file_name, stream, loaded);
     SDL_RWclose(stream);
@@ -93,13 +93,13 @@ SDL_Surface* LoadSurfaceBMP(const char* file_name, int use_colour_key, int red, 
                                 static_cast<Uint8>(blue));
         if (SDL_SetColorKey(loaded, SDL_SRCCOLORKEY | SDL_RLEACCEL, key) == -1) {
             sys_Fatal("LoadSurfaceBMP: SDL_SetColorKey returned NULL filename=\"%s\". Reason: %s\n",
-                        file_name, SDL_GetError());
+                      file_name, SDL_GetError());
         }
     }
     SDL_Surface* converted = SDL_DisplayFormat(loaded);
     if (converted == nullptr) {
-        sys_Fatal("LoadSurfaceBMP: SDL_DisplayFormat returned NULL filename=\"%s\". Reason: %s\n",
-                    file_name, SDL_GetError());
+        sys_Fatal("LoadSurfaceBMP: SDL_DisplayFormat returned NULL filename=\"%s\". Reason: %s\n", file_name,
+                  SDL_GetError());
     }
     SDL_FreeSurface(loaded);
     return converted;
@@ -113,8 +113,8 @@ static SDL_Surface* ToScreenFormat(SDL_Surface* loaded, const char* file_name)
     SDL_Surface* converted =
         loaded->format->Amask != 0 ? SDL_DisplayFormatAlpha(loaded) : SDL_DisplayFormat(loaded);
     if (converted == nullptr) {
-        sys_Fatal("LoadSurfaceIMG: SDL_DisplayFormat returned NULL filename=\"%s\". Reason: %s\n",
-                    file_name, SDL_GetError());
+        sys_Fatal("LoadSurfaceIMG: SDL_DisplayFormat returned NULL filename=\"%s\". Reason: %s\n", file_name,
+                  SDL_GetError());
     }
     SDL_FreeSurface(loaded);
     return converted;
@@ -127,8 +127,8 @@ SDL_Surface* LoadSurfaceIMG(const char* file_name)
     SDL_Surface* loaded = stream != nullptr ? IMG_Load_RW(stream, 0) : nullptr;
     if (loaded == nullptr) {
         sys_Fatal("Dans le fichier chargement.c (fonction IMG_Load): Impossible de charger l'image \"%s\". "
-                    "Raison: %s\n",
-                    file_name, SDL_GetError());
+                  "Raison: %s\n",
+                  file_name, SDL_GetError());
     }
     picturecheck_CheckPicture(file_name, stream, loaded);
     SDL_RWclose(stream);

@@ -8,8 +8,8 @@
 
 constexpr int FONT_SIZE_COUNT = 3;
 constexpr int FONT_COLOUR_COUNT = 9;
-constexpr int FONT_SHEET_COUNT = FONT_SIZE_COUNT * FONT_COLOUR_COUNT;  // index = size × 9 + colour
-constexpr int BUBBLE_SHEET_COUNT = 9;                                  // index = cell value 0 … 8
+constexpr int FONT_SHEET_COUNT = FONT_SIZE_COUNT * FONT_COLOUR_COUNT; // index = size × 9 + colour
+constexpr int BUBBLE_SHEET_COUNT = 9;                                 // index = cell value 0 … 8
 
 extern SDL_Surface* font_sheets[FONT_SHEET_COUNT];
 extern SDL_Surface* bubble_sheets[BUBBLE_SHEET_COUNT];

@@ -175,8 +175,8 @@ SDL_Surface* display_InitSDL()
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         sys_Fatal("Dans le fichier display.c (fonction SDL_Init()): Impossible d'initialiser le mode "
-                    "vid\xe9o de SDL. Raison: %s\n",
-                    SDL_GetError());
+                  "vid\xe9o de SDL. Raison: %s\n",
+                  SDL_GetError());
     }
     display_OpenPads(0);
 

@@ -163,8 +163,8 @@ static const char* MissingEnd(SDL_RWops* file)
 [[noreturn]] static void RefuseFile(const char* file_name, const char* loader_function, const char* reason)
 {
     sys_Fatal("Dans le fichier chargement.c (fonction %s): Impossible de charger l'image \"%s\". "
-                "Raison: %s\n",
-                loader_function, file_name, reason);
+              "Raison: %s\n",
+              loader_function, file_name, reason);
 }
 
 SDL_RWops* picturecheck_OpenPicture(const char* file_name, const char* loader_function)
@@ -205,9 +205,9 @@ void picturecheck_CheckPicture(const char* file_name, SDL_RWops* file, const SDL
     const char* missing = MissingEnd(file);
     if (missing != nullptr) {
         sys_Fatal("Dans le fichier chargement.c: l'image \"%s\" est tronqu\xe9"
-                    "e (%s manquant): seule une partie en serait affich\xe9"
-                    "e\n",
-                    file_name, missing);
+                  "e (%s manquant): seule une partie en serait affich\xe9"
+                  "e\n",
+                  file_name, missing);
     }
     int width = 0;
     int height = 0;
@@ -219,8 +219,7 @@ void picturecheck_CheckPicture(const char* file_name, SDL_RWops* file, const SDL
         char expected_height[32];
         DescribePixels(expected_width, sizeof expected_width, width);
         DescribePixels(expected_height, sizeof expected_height, height);
-        sys_Fatal(
-            "Dans le fichier chargement.c: l'image \"%s\" mesure %d\xd7%d pixels au lieu de %s\xd7%s\n",
-            file_name, picture->w, picture->h, expected_width, expected_height);
+        sys_Fatal("Dans le fichier chargement.c: l'image \"%s\" mesure %d\xd7%d pixels au lieu de %s\xd7%s\n",
+                  file_name, picture->w, picture->h, expected_width, expected_height);
     }
 }

@@ -10,9 +10,9 @@ constexpr int PIX_STATE_COUNT = 7; // one mascot strip for each state
 // The sizes the pictures are drawn at, in logical units: the check below holds every file to them, and
 // the rules and the mascot take their sizes from here.
 constexpr int BUBBLE_SIZE = 32;
-constexpr int BUBBLE_FRAMES = 18;         // frames of a bubble strip, one every BUBBLE_SIZE logical units
-constexpr int SHORT_GRID_WIDTH = 8 * 32;  // offset_court: the short field's eight cells
-constexpr int LONG_GRID_WIDTH = 17 * 32;  // offset_long: the long field's seventeen cells
+constexpr int BUBBLE_FRAMES = 18;        // frames of a bubble strip, one every BUBBLE_SIZE logical units
+constexpr int SHORT_GRID_WIDTH = 8 * 32; // offset_court: the short field's eight cells
+constexpr int LONG_GRID_WIDTH = 17 * 32; // offset_long: the long field's seventeen cells
 // Frames of each state's mascot strip (pix_etat), side by side, PIX_FRAME_SIZE logical units each.
 constexpr int PIX_FRAME_COUNTS[PIX_STATE_COUNT] = {10, 17, 19, 11, 11, 11, 1};
 constexpr int PIX_FRAME_SIZE = 75;

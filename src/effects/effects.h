@@ -1,23 +1,23 @@
 // Pop and fall effects: bubbles that leave the grid fly off as short-lived sprites.
 #pragma once
 
-constexpr int MAX_EFFECTS = 1000;  // per list and side; a further effect is dropped
+constexpr int MAX_EFFECTS = 1000; // per list and side; a further effect is dropped
 
 struct PopEffect {
-    double x, y;            // current top-left, logical units
-    double prev_x, prev_y;  // position before the last motion step (where the renderer erases)
+    double x, y;           // current top-left, logical units
+    double prev_x, prev_y; // position before the last motion step (where the renderer erases)
     int colour;
-    double apex_x, apex_y;  // top of the parabola
-    int spread;             // 20 … 49: height of the jump and sideways distance to the apex
-    int direction;          // +1 right, −1 left
+    double apex_x, apex_y; // top of the parabola
+    int spread;            // 20 … 49: height of the jump and sideways distance to the apex
+    int direction;         // +1 right, −1 left
 };
 
 struct FallEffect {
     double x, y;
     double prev_x, prev_y;
     int colour;
-    double gravity;  // added to speed each tick, 1.0 … 2.9
-    double speed;    // downward, per tick; 0.8 at the start
+    double gravity; // added to speed each tick, 1.0 … 2.9
+    double speed;   // downward, per tick; 0.8 at the start
 };
 
 // The effects of one field, which holds one of these; the renderer erases and draws them every frame.

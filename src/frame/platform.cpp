@@ -134,8 +134,8 @@ void platform_EnterDataDirectory()
         if (place[0] != '\0' && HoldsData(place)) {
             if (chdir(place) != 0) {
                 sys_Fatal("Dans le fichier main.c (fonction chdir()): Impossible d'entrer dans le dossier "
-                            "\"%s\". Raison: %s\n",
-                            place, std::strerror(errno));
+                          "\"%s\". Raison: %s\n",
+                          place, std::strerror(errno));
             }
             std::printf("main: game data in %s\n", place);
             return;
@@ -168,9 +168,9 @@ void platform_RequireVisibleDisplay()
     for (const char* invisible : INVISIBLE_DRIVERS) {
         if (std::strcmp(driver, invisible) == 0) {
             sys_Fatal("Dans le fichier display.c (fonction SDL_Init()): Aucun \xe9"
-                        "cran disponible (pilote vid\xe9o \"%s\"). Zorbix a besoin d'un affichage: lancez-le "
-                        "dans une session graphique (DISPLAY) ou sur la console avec un framebuffer.\n",
-                        driver);
+                      "cran disponible (pilote vid\xe9o \"%s\"). Zorbix a besoin d'un affichage: lancez-le "
+                      "dans une session graphique (DISPLAY) ou sur la console avec un framebuffer.\n",
+                      driver);
         }
     }
 }

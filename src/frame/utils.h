@@ -5,8 +5,8 @@
 
 extern int32_t random_seed;
 
-void utils_InitRandom();          // seeds from the calendar time; called once by frame_StartUp
-uint32_t utils_GetRandom();       // next value, 0 … 1431655765
+void utils_InitRandom();    // seeds from the calendar time; called once by frame_StartUp
+uint32_t utils_GetRandom(); // next value, 0 … 1431655765
 
 int utils_AbsInt(int value);
 double utils_AbsDouble(double value);

@@ -58,10 +58,14 @@ int padread_MouseFire();
 constexpr int TYPING_MAIN_KEYS = 0;    // digit d is TYPING_MAIN_KEYS + d, the full stop + 10
 constexpr int TYPING_KEYPAD_KEYS = 11; // the same on the keypad
 constexpr int TYPING_BACKSPACE = 22;
+// clang-format off
 constexpr SDLKey TYPING_KEYS[] = {
-    SDLK_0,   SDLK_1,   SDLK_2,      SDLK_3,   SDLK_4,   SDLK_5,         SDLK_6,        SDLK_7,
-    SDLK_8,   SDLK_9,   SDLK_PERIOD, SDLK_KP0, SDLK_KP1, SDLK_KP2,       SDLK_KP3,      SDLK_KP4,
-    SDLK_KP5, SDLK_KP6, SDLK_KP7,    SDLK_KP8, SDLK_KP9, SDLK_KP_PERIOD, SDLK_BACKSPACE};
+    SDLK_0, SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5, SDLK_6, SDLK_7, SDLK_8, SDLK_9, SDLK_PERIOD,
+    SDLK_KP0, SDLK_KP1, SDLK_KP2, SDLK_KP3, SDLK_KP4, SDLK_KP5, SDLK_KP6, SDLK_KP7, SDLK_KP8, SDLK_KP9,
+    SDLK_KP_PERIOD,
+    SDLK_BACKSPACE,
+};
+// clang-format on
 constexpr int TYPING_KEY_COUNT = sizeof TYPING_KEYS / sizeof TYPING_KEYS[0];
 static_assert(TYPING_KEYS[TYPING_KEYPAD_KEYS] == SDLK_KP0 && TYPING_KEYS[TYPING_BACKSPACE] == SDLK_BACKSPACE);
 

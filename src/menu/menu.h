@@ -46,10 +46,10 @@ struct MenuState {
     char address[MENU_ADDRESS_LENGTH_MAX + 1];
     int address_length;
     int key_released[TYPING_KEY_COUNT]; // released latches of the address entry keys
-    int chosen_level;                       // the level chooser's level
-    int levels_reached;                     // the highest level it offers
-    int turn_key;                           // the chooser's held arrow: -1 left, 1 right, 0 none
-    unsigned turn_next_ms;                  // when a held arrow steps again
+    int chosen_level;                   // the level chooser's level
+    int levels_reached;                 // the highest level it offers
+    int turn_key;                       // the chooser's held arrow: -1 left, 1 right, 0 none
+    unsigned turn_next_ms;              // when a held arrow steps again
 };
 
 extern int menu_page;

@@ -53,8 +53,14 @@ constexpr int NET_FIELD_COLUMNS = NET_ROW_COLUMNS;
 
 // Taken around every operation below; never held across a send, a receive or a call out of here.
 struct Locked {
-    Locked() { platform_Lock(mailbox_lock); }
-    ~Locked() { platform_Unlock(mailbox_lock); }
+    Locked()
+    {
+        platform_Lock(mailbox_lock);
+    }
+    ~Locked()
+    {
+        platform_Unlock(mailbox_lock);
+    }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
 };

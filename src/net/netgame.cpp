@@ -20,8 +20,8 @@ namespace {
 constexpr int EXCHANGE_GO_ON = 0;
 constexpr int EXCHANGE_FAILED = -1;
 constexpr int EXCHANGE_FINISHED = -2;
-constexpr int WAIT_SLICE_MS = 20;     // the longest a thread waits before looking at a stop request
-constexpr int PACE_SLICE_MS = 100;    // a frame signal or a stop request wakes it at once anyway
+constexpr int WAIT_SLICE_MS = 20;  // the longest a thread waits before looking at a stop request
+constexpr int PACE_SLICE_MS = 100; // a frame signal or a stop request wakes it at once anyway
 constexpr int TEXT_SIZE = 128;
 
 PlatformThread* receiver = nullptr;

@@ -51,6 +51,6 @@ void netgame_Shutdown();
 int WriteNetgamePacket(Uint32 deadline);
 
 // Test seams. The game never sets them.
-extern int net_phase_limit_ms;       // NET_PHASE_LIMIT_MS unless a test shortens it
-extern int net_lockstep_frames;      // 1: netgame_FrameDone waits until that frame's exchange is done,
-                                     // so that both sides of a test see each other frame by frame
+extern int net_phase_limit_ms;  // NET_PHASE_LIMIT_MS unless a test shortens it
+extern int net_lockstep_frames; // 1: netgame_FrameDone waits until that frame's exchange is done,
+                                // so that both sides of a test see each other frame by frame

@@ -67,5 +67,6 @@ int NullRecvNow(void* /*buffer*/, int /*max_length*/)
 } // namespace
 
 const TransportDriver transport_null_driver = {
-    "null", NullInit, NullResolveHost, NullOpen, NullAccept, NullSend, NullRecv, NullClose, NullQuit, NullWait, NullSendNow, NullRecvNow,
+    "null",   NullInit,  NullResolveHost, NullOpen, NullAccept,  NullSend,
+    NullRecv, NullClose, NullQuit,        NullWait, NullSendNow, NullRecvNow,
 };

@@ -323,5 +323,6 @@ void TcpQuit()
 } // namespace
 
 const TransportDriver transport_tcp_driver = {
-    "tcp", TcpInit, TcpResolveHost, TcpOpen, TcpAccept, TcpSend, TcpRecv, TcpClose, TcpQuit, TcpWait, TcpSendNow, TcpRecvNow,
+    "tcp",   TcpInit,  TcpResolveHost, TcpOpen, TcpAccept,  TcpSend,
+    TcpRecv, TcpClose, TcpQuit,        TcpWait, TcpSendNow, TcpRecvNow,
 };

@@ -182,8 +182,8 @@ int main(int argc, char** argv)
 
     auto per_frame_us = [](double s, int n) { return n > 0 ? 1e6 * s / n : 0.0; };
     std::printf("processor time over %d frames at 60 a second (headless, screen update left out):\n", frames);
-    std::printf("  local CPU v CPU battle:   %7.1f us a frame (%d frames)\n", per_frame_us(local_s, local_frames),
-                local_frames);
+    std::printf("  local CPU v CPU battle:   %7.1f us a frame (%d frames)\n",
+                per_frame_us(local_s, local_frames), local_frames);
     std::printf("  network battle, host:     %7.1f us a frame (%d frames), %.2f x local\n",
                 per_frame_us(host_s, host_frames), host_frames,
                 per_frame_us(host_s, host_frames) / per_frame_us(local_s, local_frames));

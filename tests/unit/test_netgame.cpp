@@ -891,7 +891,10 @@ struct LoopWatch {
         longest_gap = std::max(longest_gap, now - last_read);
         last_read = now;
     }
-    Uint32 Since() const { return SDL_GetTicks() - start; }
+    Uint32 Since() const
+    {
+        return SDL_GetTicks() - start;
+    }
 };
 
 constexpr Uint32 LONGEST_GAP_MS = 500; // a frame, or a slice of a wait, on a loaded machine
@@ -946,7 +949,8 @@ const Hung HUNG_PEERS[] = {
      [](NetPeer& p) {
          NetgamePacket ours;
          if (p.Deal(NETPEER_OPENING)) {
-             while (p.ReadPacket(&ours) && Byte(ours, PACKET_LOST) == 0 && p.SendPacket(netpeer_QuietPacket())) {
+             while (p.ReadPacket(&ours) && Byte(ours, PACKET_LOST) == 0 &&
+                    p.SendPacket(netpeer_QuietPacket())) {
              }
              p.ReadUntilState(-99);
          }
@@ -1008,7 +1012,8 @@ TEST_P(HungPeer, TheDeadlineEndsTheMatchWhileTheWindowKeepsDrawing)
     EXPECT_EQ(network_ok, 0);
     EXPECT_EQ(netgame_ReceiverDone(), 1);
     EXPECT_LT(watch.longest_gap, LONGEST_GAP_MS);
-    EXPECT_LT(watch.Since(), static_cast<Uint32>(SHORT_LIMIT_MS + 6000 + 5000)) << "deadline, end screen, slack";
+    EXPECT_LT(watch.Since(), static_cast<Uint32>(SHORT_LIMIT_MS + 6000 + 5000))
+        << "deadline, end screen, slack";
 }
 
 INSTANTIATE_TEST_SUITE_P(NetMatch, HungPeer, testing::ValuesIn(HUNG_PEERS),
