@@ -808,21 +808,9 @@ static void EndDuel()
 
 // ---- one frame ----------------------------------------------------------------------------------
 
-static void RunFrame()
+// Leaving, pausing and the human launchers: what the keys read this frame ask for.
+static void FollowKeys(const PlayerField* p1)
 {
-    PlayerField* p1 = &player1_field;
-    PlayerField* p2 = &player2_field;
-    const int solo = (game_mode == MODE_SOLO);
-
-    left_by_player = 0;
-
-    // Timing: every motion is scaled by the length of the previous frame.
-    MeasureFrameTime();
-
-    // The first frame of a battle still shows what InitOneBattle queued.
-    ResetFrameQueues(battle_started == 0);
-
-    ReadKeys();
     sound_FollowToggleKey(KeyDown(SDLK_m));
 
     // Leaving, refused while player 1's loss is on screen.
@@ -846,12 +834,13 @@ static void RunFrame()
     } else if (game_mode != MODE_CPU_VERSUS_CPU) {
         ControlPlayerOne();
     }
+}
 
-    // CPU play.
-    PlayCpuSides();
-
-    // Player 1's launcher and shot. Once the receiver thread has read the peer's loss, this side's
-    // last packet may already be on its way: a shot landing now would never reach the peer.
+// Player 1's launcher and shot, and the exchange with the peer in a network battle.
+static void MovePlayerOne(PlayerField* p1)
+{
+    // Once the receiver thread has read the peer's loss, this side's last packet may already be on its
+    // way: a shot landing now would never reach the peer.
     if (battle_decided == 0) {
         NetStates states = {};
         if (game_mode == MODE_NETWORK) {
@@ -866,12 +855,11 @@ static void RunFrame()
         HandOverToPeer(p1);
         loop_ApplyReceivedEvent();
     }
+}
 
-    if (aim_guide_on == 1) {
-        DrawAimGuide();
-    }
-
-    // Animations, and player 2's launcher where this machine plays it.
+// The effects, player 2's launcher where this machine plays it, the mascots and both fields.
+static void AnimateAndDraw(PlayerField* p1, PlayerField* p2, int solo)
+{
     effects_UpdateFalls(&p1->effects, p1->field_bottom);
     effects_UpdatePops(&p1->effects, p1->field_bottom);
     if (!solo) {
@@ -882,7 +870,6 @@ static void RunFrame()
         effects_UpdatePops(&p2->effects, p2->field_bottom);
     }
 
-    // Mascots and fields.
     pix_AnimatePix(&p1->mascot, p1->danger_level);
     if (!solo) {
         pix_AnimatePix(&p2->mascot, p2->danger_level);
@@ -891,6 +878,30 @@ static void RunFrame()
     if (!solo) {
         DrawPlayerField(p2);
     }
+}
+
+static void RunFrame()
+{
+    PlayerField* p1 = &player1_field;
+    PlayerField* p2 = &player2_field;
+    const int solo = (game_mode == MODE_SOLO);
+
+    left_by_player = 0;
+
+    // Timing: every motion is scaled by the length of the previous frame.
+    MeasureFrameTime();
+
+    // The first frame of a battle still shows what InitOneBattle queued.
+    ResetFrameQueues(battle_started == 0);
+
+    ReadKeys();
+    FollowKeys(p1);
+    PlayCpuSides();
+    MovePlayerOne(p1);
+    if (aim_guide_on == 1) {
+        DrawAimGuide();
+    }
+    AnimateAndDraw(p1, p2, solo);
 
     if (battle_decided == 0) {
         decided_ticks = timer_GetTicks();
