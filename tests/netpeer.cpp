@@ -1,13 +1,17 @@
-// Scripted network peer for tests; see netpeer.h.
+// The tests' network helpers: scripted peer, two-process sides; see netpeer.h.
 #include "netpeer.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "battle/match.h"
+#include "board/field.h"
 #include "net/transport.h"
 
 const int NETPEER_OPENING[NETPEER_OPENING_CELLS] = {
@@ -231,4 +235,99 @@ uint16_t netpeer_FreePort()
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     close(fd);
     return ntohs(address.sin_port);
+}
+
+int netpeer_ConnectSide(int host, uint16_t port, int tries)
+{
+    transport_port_override = port;
+    if (host) {
+        if (SDLNet_ResolveHost(nullptr, NET_PORT) != 0 || SDLNet_TCP_Open(&net_listen_socket) != 0) {
+            return NETPEER_CANNOT_LISTEN;
+        }
+        int accepted = -1;
+        for (int i = 0; i < tries && accepted == -1; i++) {
+            accepted = SDLNet_TCP_Accept();
+            SDL_Delay(5);
+        }
+        SDLNet_TCP_Close(&net_listen_socket);
+        if (accepted == -1) {
+            return NETPEER_NO_PEER;
+        }
+    } else {
+        int opened = -1;
+        SDLNet_ResolveHost("127.0.0.1", NET_PORT);
+        for (int i = 0; i < tries && opened != 0; i++) {
+            opened = SDLNet_TCP_Open(&net_peer_socket);
+            SDL_Delay(5);
+        }
+        if (opened != 0) {
+            return NETPEER_NO_PEER;
+        }
+    }
+    is_host = host;
+    return 0;
+}
+
+pid_t netpeer_RunSelf(const std::vector<std::string>& arguments)
+{
+    // argv[0] the program's own path, as a shell would give it.
+    std::string self = "/proc/self/exe";
+    char resolved[4096];
+    const ssize_t length = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+    if (length > 0) {
+        resolved[length] = '\0';
+        self = resolved;
+    }
+    std::vector<char*> argv;
+    argv.push_back(self.data());
+    for (const std::string& a : arguments) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(self.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int netpeer_Reap(pid_t pid, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void NetpeerAimer::Press(Uint8 buttons[PAD_BUTTON_COUNT])
+{
+    const PlayerField* p1 = &player1_field;
+    if (fire_held) {
+        fire_held = 0;
+        return;
+    }
+    if (battle_decided || p1->shot_flying || p1->penalty_left > 0) {
+        return;
+    }
+    if (target < 0) {
+        target = 20.0 + static_cast<double>(random() % 141);
+    }
+    if (p1->angle < target - 2) {
+        buttons[PAD_LEFT] = 1;
+    } else if (p1->angle > target + 2) {
+        buttons[PAD_RIGHT] = 1;
+    } else {
+        buttons[PAD_B] = 1;
+        fire_held = 1;
+        target = -1;
+    }
 }

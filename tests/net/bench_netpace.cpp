@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -20,13 +19,11 @@
 #include "frame/timer.h"
 #include "harness.h"
 #include "net/netgame.h"
-#include "net/transport.h"
 #include "netpeer.h"
 
 namespace {
 
 constexpr int DEFAULT_FRAMES = 900; // 15 s at 60 frames a second
-constexpr int CONNECT_TRIES = 2000; // 5 ms apart
 
 double ProcessorSeconds()
 {
@@ -66,58 +63,12 @@ int LocalBattle(int frames, int fd)
 int NetworkSide(int host, uint16_t port, int frames, int fd)
 {
     StartRealTime(host ? 2222 : 3333, frames);
-    transport_port_override = port;
-    if (host) {
-        if (SDLNet_ResolveHost(nullptr, NET_PORT) != 0 || SDLNet_TCP_Open(&net_listen_socket) != 0) {
-            return 2;
-        }
-        int accepted = -1;
-        for (int i = 0; i < CONNECT_TRIES && accepted == -1; i++) {
-            accepted = SDLNet_TCP_Accept();
-            SDL_Delay(5);
-        }
-        SDLNet_TCP_Close(&net_listen_socket);
-        if (accepted == -1) {
-            return 3;
-        }
-    } else {
-        int opened = -1;
-        SDLNet_ResolveHost("127.0.0.1", NET_PORT);
-        for (int i = 0; i < CONNECT_TRIES && opened != 0; i++) {
-            opened = SDLNet_TCP_Open(&net_peer_socket);
-            SDL_Delay(5);
-        }
-        if (opened != 0) {
-            return 3;
-        }
+    if (const int failed = netpeer_ConnectSide(host, port, NETPEER_SIDE_TRIES)) {
+        return failed;
     }
-    is_host = host;
-    std::mt19937 aim(static_cast<uint32_t>(port + host));
-    double target = -1;
-    int fire_held = 0;
+    NetpeerAimer player(static_cast<uint32_t>(port + host));
     const double start = ProcessorSeconds();
-    harness_PlayMatch(MODE_NETWORK, [&](int, Uint8 buttons[PAD_BUTTON_COUNT]) {
-        PlayerField* p1 = &player1_field;
-        if (fire_held) {
-            fire_held = 0;
-            return;
-        }
-        if (battle_decided || p1->shot_flying || p1->penalty_left > 0) {
-            return;
-        }
-        if (target < 0) {
-            target = 20.0 + static_cast<double>(aim() % 141);
-        }
-        if (p1->angle < target - 2) {
-            buttons[PAD_LEFT] = 1;
-        } else if (p1->angle > target + 2) {
-            buttons[PAD_RIGHT] = 1;
-        } else {
-            buttons[PAD_B] = 1;
-            fire_held = 1;
-            target = -1;
-        }
-    });
+    harness_PlayMatch(MODE_NETWORK, [&](int, Uint8 buttons[PAD_BUTTON_COUNT]) { player.Press(buttons); });
     Report(fd, ProcessorSeconds() - start, harness_frame_count);
     return 0;
 }

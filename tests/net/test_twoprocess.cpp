@@ -4,18 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "battle/match.h"
@@ -24,7 +20,6 @@
 #include "frame/frame.h"
 #include "harness.h"
 #include "net/netgame.h"
-#include "net/transport.h"
 #include "netpeer.h"
 #include "testkit.h"
 
@@ -34,7 +29,6 @@ constexpr int BATTLES = 3;           // played out before the host leaves during
 constexpr int SIDE_TIMEOUT_S = 150;  // a side that has not finished by then has hung
 constexpr int LEAVE_AT_FRAME = 40;   // of the battle after the last one played out
 constexpr int FRAME_SLEEP_US = 1000; // a real frame takes a few milliseconds
-constexpr int CONNECT_TRIES = 2000;  // 5 ms apart
 
 PlayerField* const p1 = &player1_field;
 PlayerField* const p2 = &player2_field;
@@ -69,42 +63,17 @@ int RunSide(int host, uint16_t port, int32_t seed, const char* log_path)
 {
     harness_Start(seed);
     harness_frame_limit = 400000;
-    transport_port_override = port;
-    if (host) {
-        if (SDLNet_ResolveHost(nullptr, NET_PORT) != 0 || SDLNet_TCP_Open(&net_listen_socket) != 0) {
-            return 2;
-        }
-        int accepted = -1;
-        for (int i = 0; i < CONNECT_TRIES && accepted == -1; i++) {
-            accepted = SDLNet_TCP_Accept();
-            SDL_Delay(5);
-        }
-        SDLNet_TCP_Close(&net_listen_socket);
-        if (accepted == -1) {
-            return 3;
-        }
-    } else {
-        int opened = -1;
-        SDLNet_ResolveHost("127.0.0.1", NET_PORT);
-        for (int i = 0; i < CONNECT_TRIES && opened != 0; i++) {
-            opened = SDLNet_TCP_Open(&net_peer_socket);
-            SDL_Delay(5);
-        }
-        if (opened != 0) {
-            return 3;
-        }
+    if (const int failed = netpeer_ConnectSide(host, port, NETPEER_SIDE_TRIES)) {
+        return failed;
     }
-    is_host = host;
     // Each frame waits for that frame's exchange: both sides see each other frame by frame, so the
     // match plays the same way however the machine schedules the two processes.
     net_lockstep_frames = 1;
 
     SideLog log;
     log.file = std::fopen(log_path, "w");
-    std::mt19937 aim(static_cast<uint32_t>(seed));
-    double target = -1;
+    NetpeerAimer player(static_cast<uint32_t>(seed));
     int battle_frame = 0;
-    int fire_held = 0;
     harness_PlayMatch(MODE_NETWORK, [&](int, Uint8 buttons[PAD_BUTTON_COUNT]) {
         std::this_thread::sleep_for(std::chrono::microseconds(FRAME_SLEEP_US));
         if (battle_started == 0 && battle_over == 0 && battle_frame != 0) {
@@ -174,26 +143,7 @@ int RunSide(int host, uint16_t port, int32_t seed, const char* log_path)
             buttons[PAD_START] = 1;
             return;
         }
-        // Turn toward a random angle, then fire; the fire button is released between two shots.
-        if (fire_held) {
-            fire_held = 0;
-            return;
-        }
-        if (battle_decided || p1->shot_flying || p1->penalty_left > 0) {
-            return;
-        }
-        if (target < 0) {
-            target = 20.0 + static_cast<double>(aim() % 141);
-        }
-        if (p1->angle < target - 2) {
-            buttons[PAD_LEFT] = 1;
-        } else if (p1->angle > target + 2) {
-            buttons[PAD_RIGHT] = 1;
-        } else {
-            buttons[PAD_B] = 1;
-            fire_held = 1;
-            target = -1;
-        }
+        player.Press(buttons);
     });
     std::fprintf(log.file, "end %d %d\n", harness_timed_out, static_cast<int>(network_ok));
     std::fclose(log.file);
@@ -201,8 +151,6 @@ int RunSide(int host, uint16_t port, int32_t seed, const char* log_path)
 }
 
 // ---- the test ----------------------------------------------------------------------------------------
-
-std::string self_path;
 
 struct Battle {
     std::string opening, wins;
@@ -260,39 +208,6 @@ Side ReadLog(const std::string& path)
     return side;
 }
 
-pid_t Spawn(const std::vector<std::string>& arguments)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(self_path.c_str()));
-        for (const std::string& a : arguments) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(self_path.c_str(), argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Waits for the child; kills it when it overstays. Returns its exit status, or -1.
-int Reap(pid_t pid, std::chrono::steady_clock::time_point deadline)
-{
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 int Has(const std::vector<std::string>& texts, const char* text)
 {
     for (const std::string& t : texts) {
@@ -311,10 +226,10 @@ TEST(TwoProcesses, AWholeNetworkMatchOnTheLoopback)
     const std::string host_log = std::string(directory) + "/host.log";
     const std::string join_log = std::string(directory) + "/join.log";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SIDE_TIMEOUT_S);
-    pid_t host = Spawn({"--side", "host", std::to_string(port), "1111", host_log});
-    pid_t join = Spawn({"--side", "join", std::to_string(port), "2222", join_log});
-    ASSERT_EQ(Reap(host, deadline), 0) << "the hosting side failed or hung";
-    ASSERT_EQ(Reap(join, deadline), 0) << "the joining side failed or hung";
+    pid_t host = netpeer_RunSelf({"--side", "host", std::to_string(port), "1111", host_log});
+    pid_t join = netpeer_RunSelf({"--side", "join", std::to_string(port), "2222", join_log});
+    ASSERT_EQ(netpeer_Reap(host, deadline), 0) << "the hosting side failed or hung";
+    ASSERT_EQ(netpeer_Reap(join, deadline), 0) << "the joining side failed or hung";
 
     Side h = ReadLog(host_log);
     Side j = ReadLog(join_log);
@@ -380,13 +295,6 @@ TEST(TwoProcesses, AWholeNetworkMatchOnTheLoopback)
 
 int main(int argc, char** argv)
 {
-    self_path = "/proc/self/exe";
-    char resolved[4096];
-    ssize_t length = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
-    if (length > 0) {
-        resolved[length] = '\0';
-        self_path = resolved;
-    }
     if (argc == 6 && std::strcmp(argv[1], "--side") == 0) {
         return RunSide(std::strcmp(argv[2], "host") == 0, static_cast<uint16_t>(std::atoi(argv[3])),
                        std::atoi(argv[4]), argv[5]);

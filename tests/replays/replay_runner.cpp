@@ -6,14 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -22,7 +20,6 @@
 #include "harness.h"
 #include "input/pad.h"
 #include "net/netgame.h"
-#include "net/transport.h"
 #include "netpeer.h"
 #include "replay.h"
 
@@ -35,7 +32,6 @@ void PrintTo(const ReplayCase& replay, std::ostream* out)
 namespace {
 
 constexpr int NET_SIDE_TIMEOUT_S = 120; // a side that has not finished by then has hung
-constexpr int NET_CONNECT_TRIES = 2000; // 5 ms apart
 
 // ---- what to record -----------------------------------------------------------------------------
 
@@ -69,8 +65,6 @@ const ReplayCase& FindCase(const char* name)
 
 // ---- network sides -------------------------------------------------------------------------------
 
-std::string self_path = "/proc/self/exe";
-
 // One side of a network match, in a process of its own: connects, plays, and writes what it did.
 int RunNetSide(int host, uint16_t port, const std::string& replay_path, const std::string& out_path)
 {
@@ -91,32 +85,9 @@ int RunNetSide(int host, uint16_t port, const std::string& replay_path, const st
     }
     harness_Start(run.seed);
     net_lockstep_frames = 1;
-    transport_port_override = port;
-    if (host) {
-        if (SDLNet_ResolveHost(nullptr, NET_PORT) != 0 || SDLNet_TCP_Open(&net_listen_socket) != 0) {
-            return 2;
-        }
-        int accepted = -1;
-        for (int i = 0; i < NET_CONNECT_TRIES && accepted == -1; i++) {
-            accepted = SDLNet_TCP_Accept();
-            SDL_Delay(5);
-        }
-        SDLNet_TCP_Close(&net_listen_socket);
-        if (accepted == -1) {
-            return 3;
-        }
-    } else {
-        int opened = -1;
-        SDLNet_ResolveHost("127.0.0.1", NET_PORT);
-        for (int i = 0; i < NET_CONNECT_TRIES && opened != 0; i++) {
-            opened = SDLNet_TCP_Open(&net_peer_socket);
-            SDL_Delay(5);
-        }
-        if (opened != 0) {
-            return 3;
-        }
+    if (const int failed = netpeer_ConnectSide(host, port, NETPEER_SIDE_TRIES)) {
+        return failed;
     }
-    is_host = host;
     replay_PlaySide(replay, &run, replaying ? &recorded : nullptr, host);
 
     // Whole hashes, for the test to compare frame by frame.
@@ -133,39 +104,6 @@ int RunNetSide(int host, uint16_t port, const std::string& replay_path, const st
     std::ofstream out(out_path, std::ios::binary);
     out << text;
     return out ? 0 : 4;
-}
-
-pid_t Spawn(const std::vector<std::string>& arguments)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(self_path.c_str()));
-        for (const std::string& a : arguments) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(self_path.c_str(), argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Waits for the child; kills it when it overstays. Its exit status, or -1.
-int Reap(pid_t pid, std::chrono::steady_clock::time_point deadline)
-{
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 // The mirror of each side showed the other side's own field, state after state, through every battle
@@ -215,10 +153,10 @@ std::vector<SideRun> PlayNetwork(const std::string& replay_path, std::string* er
     const std::string host_out = std::string(directory) + "/host.txt";
     const std::string join_out = std::string(directory) + "/join.txt";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(NET_SIDE_TIMEOUT_S);
-    pid_t host = Spawn({"--net-side", "host", std::to_string(port), replay_path, host_out});
-    pid_t join = Spawn({"--net-side", "join", std::to_string(port), replay_path, join_out});
-    const int host_status = Reap(host, deadline);
-    const int join_status = Reap(join, deadline);
+    pid_t host = netpeer_RunSelf({"--net-side", "host", std::to_string(port), replay_path, host_out});
+    pid_t join = netpeer_RunSelf({"--net-side", "join", std::to_string(port), replay_path, join_out});
+    const int host_status = netpeer_Reap(host, deadline);
+    const int join_status = netpeer_Reap(join, deadline);
     std::vector<SideRun> sides;
     if (host_status != 0 || join_status != 0) {
         *error = "a side failed or hung: host exit " + std::to_string(host_status) + ", joiner exit " +
@@ -430,12 +368,6 @@ INSTANTIATE_TEST_SUITE_P(Recorded, Replay, testing::ValuesIn(CASES), CaseName);
 
 int main(int argc, char** argv)
 {
-    char resolved[4096];
-    const ssize_t length = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
-    if (length > 0) {
-        resolved[length] = '\0';
-        self_path = resolved;
-    }
     if (argc == 6 && std::strcmp(argv[1], "--net-side") == 0) {
         return RunNetSide(std::strcmp(argv[2], "host") == 0, static_cast<uint16_t>(std::atoi(argv[3])),
                           argv[4], argv[5]);
