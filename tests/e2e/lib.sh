@@ -382,12 +382,23 @@ e2e_expect_lit()
     echo "SINGLE PLAYER lit $4: $E2E_CHANGED pixels changed"
 }
 
-# e2e_quit_from_menu CASE: START (Escape) on the main page ends the game with status 0.
+# e2e_quit_from_menu CASE: START (Escape), page by page back to the main page, ends the game with
+# status 0.
 e2e_quit_from_menu()
 {
-    e2e_menu_key Escape "the game to end" e2e_game_ended
+    local page
+    for page in 1 2 3 4 5; do
+        e2e_menu_key Escape "the game to end or a page back" e2e_page_gone_or_game_ended
+        e2e_game_ended && break
+    done
     e2e_wait_exit
     [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$1: exit status $E2E_STATUS"
+}
+
+e2e_page_gone_or_game_ended()
+{
+    e2e_game_ended ||
+        e2e_shot_differs "$E2E_TMP/page_before.png" "$E2E_TMP/page_after.png" "$E2E_MENU_BUTTONS" 1000
 }
 
 # ---- Waiting on the screen ----
