@@ -156,15 +156,7 @@ e2e_game_ended()
 }
 
 
-# e2e_press KEY: the game polls the key state once a frame, so a key is held long enough to be seen.
-e2e_press()
-{
-    xdotool keydown "$1"
-    sleep 0.2
-    xdotool keyup "$1"
-}
-
-# e2e_hold KEY SECONDS
+# e2e_hold KEY SECONDS: for keys whose effect needs no waiting (a turn of the launcher between shots).
 e2e_hold()
 {
     xdotool keydown "$1"
