@@ -155,7 +155,6 @@ e2e_game_ended()
     ! kill -0 "$E2E_GAME_PID" 2>/dev/null
 }
 
-
 # e2e_hold KEY SECONDS: for keys whose effect needs no waiting (a turn of the launcher between shots).
 e2e_hold()
 {
