@@ -10,6 +10,10 @@ E2E_GAME_PID=""
 E2E_OUT=""         # the game's standard output and standard error
 E2E_ERR=""
 E2E_STATUS=""      # exit status of the game once it has ended
+E2E_SCREEN_W=320 E2E_SCREEN_H=240 # the X screen, as e2e_start_xvfb made it
+# How long any wait on the game may take before the test fails: far more than an idle machine needs,
+# so that a machine loaded by a build running beside the tests only makes them slower.
+E2E_PATIENCE=60
 
 e2e_fail()
 {
@@ -25,12 +29,35 @@ e2e_fail()
     exit 1
 }
 
+# e2e_stop_process PID: SIGTERM, a few seconds to end, then SIGKILL.
+e2e_stop_process()
+{
+    kill "$1" 2>/dev/null || return 0
+    local tries
+    for tries in $(seq 1 50); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -9 "$1" 2>/dev/null
+}
+
+# e2e_wait_until WHAT SECONDS COMMAND…: runs COMMAND every tenth of a second until it succeeds; after
+# SECONDS of the clock (not of tries, which a slow COMMAND stretches) the test fails, naming WHAT.
+e2e_wait_until()
+{
+    local what="$1" seconds="$2"
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "waited $seconds s for $what"
+        sleep 0.1
+    done
+}
+
 e2e_cleanup()
 {
     if [ -n "$E2E_GAME_PID" ] && kill -0 "$E2E_GAME_PID" 2>/dev/null; then
-        kill "$E2E_GAME_PID" 2>/dev/null
-        sleep 0.5
-        kill -9 "$E2E_GAME_PID" 2>/dev/null
+        e2e_stop_process "$E2E_GAME_PID"
     fi
     if [ -n "$E2E_WM_PID" ]; then
         kill "$E2E_WM_PID" 2>/dev/null
@@ -77,10 +104,9 @@ e2e_start_xvfb()
     local display_file="$E2E_TMP/display"
     Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$display_file" 2>"$E2E_TMP/xvfb.log" &
     E2E_XVFB_PID=$!
-    local tries=0
+    local deadline=$((SECONDS + E2E_PATIENCE))
     while [ ! -s "$display_file" ]; do
-        tries=$((tries + 1))
-        [ "$tries" -le 100 ] || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
         kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb ended: $(cat "$E2E_TMP/xvfb.log")"
         sleep 0.1
     done
@@ -91,18 +117,12 @@ e2e_start_xvfb()
     E2E_WIN_X=0 E2E_WIN_Y=0 E2E_WIN_W=320 E2E_WIN_H=240
     if [ $# -ge 2 ]; then
         command -v openbox >/dev/null || e2e_fail "missing tool: openbox"
-        openbox >"$E2E_TMP/openbox.log" 2>&1 &
+        # openbox runs its start-up command once it has taken the screen over, just before it starts
+        # handling requests: the game's window, mapped after that, is managed from its first request.
+        local ready="$E2E_TMP/openbox.ready"
+        openbox --startup "touch $ready" >"$E2E_TMP/openbox.log" 2>&1 &
         E2E_WM_PID=$!
-        # openbox announces itself on the root window once it manages the screen.
-        tries=0
-        until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-            tries=$((tries + 1))
-            [ "$tries" -le 100 ] || e2e_fail "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
-            sleep 0.1
-        done
-        # It sets that property while it is still starting up; a moment more lets it settle before the
-        # game's window asks to be mapped.
-        sleep 0.5
+        e2e_wait_until "openbox to start: $(cat "$E2E_TMP/openbox.log")" "$E2E_PATIENCE" test -e "$ready"
     fi
 }
 
@@ -115,43 +135,27 @@ e2e_start_game()
     E2E_GAME_PID=$!
 }
 
-# e2e_wait_line TEXT [SECONDS]: waits until a line of the game's standard output equals TEXT.
+# e2e_wait_line TEXT: waits until a line of the game's standard output equals TEXT.
 e2e_wait_line()
 {
-    local text="$1"
-    local limit=$((${2:-20} * 10))
-    local tries=0
-    until grep -qxF -- "$text" "$E2E_OUT" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -le "$limit" ] || e2e_fail "no line '$text' within ${2:-20} s"
-        sleep 0.1
-    done
+    e2e_wait_line_count "$1" 1
 }
 
-# e2e_wait_exit [SECONDS]: waits for the game to end and stores its status in E2E_STATUS.
+# e2e_wait_exit: waits for the game to end and stores its status in E2E_STATUS.
 e2e_wait_exit()
 {
-    local limit=$((${1:-20} * 10))
-    local tries=0
-    while kill -0 "$E2E_GAME_PID" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -le "$limit" ] || e2e_fail "the game did not end within ${1:-20} s"
-        sleep 0.1
-    done
+    e2e_wait_until "the game to end" "$E2E_PATIENCE" e2e_game_ended
     wait "$E2E_GAME_PID"
     E2E_STATUS=$?
     E2E_GAME_PID=""
 }
 
-# e2e_press KEY: the game polls the key state once a frame, so a key is held long enough to be seen.
-e2e_press()
+e2e_game_ended()
 {
-    xdotool keydown "$1"
-    sleep 0.2
-    xdotool keyup "$1"
+    ! kill -0 "$E2E_GAME_PID" 2>/dev/null
 }
 
-# e2e_hold KEY SECONDS
+# e2e_hold KEY SECONDS: for keys whose effect needs no waiting (a turn of the launcher between shots).
 e2e_hold()
 {
     xdotool keydown "$1"
@@ -199,10 +203,9 @@ e2e_lines_in_order()
 # E2E_WIN_H), to be called again after a switch between full screen and window.
 e2e_find_window()
 {
-    local info tries=0
+    local info deadline=$((SECONDS + E2E_PATIENCE))
     until info=$(xwininfo -name "Zorbix 0.9.1" 2>/dev/null); do
-        tries=$((tries + 1))
-        [ "$tries" -le 50 ] || e2e_fail "no game window on the screen"
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no game window on the screen"
         sleep 0.1
     done
     E2E_WIN_X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
@@ -242,11 +245,30 @@ e2e_read_mouse()
         printf "%d %d\n", int((mx - $2) / $1), int((my - $3) / $1) }')
 }
 
+# e2e_read_mouse_settled: e2e_read_mouse once the game has stopped moving the pointer (two readings a
+# tenth of a second apart agree), its last passes after a key was let go included.
+e2e_read_mouse_settled()
+{
+    local x y deadline=$((SECONDS + E2E_PATIENCE))
+    e2e_read_mouse
+    while :; do
+        x=$E2E_MOUSE_SCREEN_X y=$E2E_MOUSE_SCREEN_Y
+        sleep 0.1
+        e2e_read_mouse
+        [ "$x" != "$E2E_MOUSE_SCREEN_X" ] || [ "$y" != "$E2E_MOUSE_SCREEN_Y" ] || return 0
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the pointer kept moving for $E2E_PATIENCE s"
+    done
+}
+
 # e2e_game_screenshot FILE: the game's picture alone, brought back to 320 × 240 by taking one screen
 # pixel in the middle of every game pixel, so that the game-pixel areas of the tests apply at any scale.
 e2e_game_screenshot()
 {
     local whole="$E2E_TMP/whole.png" s left top width height
+    if [ "$E2E_SCREEN_W" -eq 320 ] && [ "$E2E_SCREEN_H" -eq 240 ]; then
+        e2e_screenshot "$1" # the screen is the game's picture
+        return
+    fi
     e2e_screenshot "$whole"
     read -r s left top width height < <(e2e_viewport)
     convert "$whole" -crop "${width}x${height}+${left}+${top}" +repage -sample "320x240!" \
@@ -288,8 +310,7 @@ e2e_pointer_axis()
             if (passes < 1) passes = 1
             printf "%.3f", passes * ms / 1000 }')
         e2e_hold_exactly "$key" "$seconds"
-        sleep 0.2
-        e2e_read_mouse
+        e2e_read_mouse_settled
         local moved="$E2E_MOUSE_X"
         if [ "$axis" = y ]; then moved="$E2E_MOUSE_Y"; fi
         moved=$((moved - position))
@@ -320,50 +341,177 @@ e2e_line_count()
     grep -cxF -- "$1" "$E2E_OUT" 2>/dev/null
 }
 
-# e2e_wait_line_count TEXT COUNT [SECONDS]: waits until TEXT has been printed COUNT times.
+# e2e_wait_line_count TEXT COUNT: waits until TEXT has been printed COUNT times; a game that ended
+# short of them fails the test at once.
 e2e_wait_line_count()
 {
-    local limit=$((${3:-20} * 10))
-    local tries=0
-    until [ "$(e2e_line_count "$1")" -ge "$2" ]; do
-        tries=$((tries + 1))
-        [ "$tries" -le "$limit" ] || e2e_fail "line '$1' not printed $2 times within ${3:-20} s"
-        sleep 0.1
-    done
+    e2e_wait_until "line '$1' printed $2 time(s)" "$E2E_PATIENCE" e2e_printed "$1" "$2"
+}
+
+e2e_printed()
+{
+    [ "$(e2e_line_count "$1")" -ge "$2" ] && return 0
+    if [ -n "$E2E_GAME_PID" ] && ! kill -0 "$E2E_GAME_PID" 2>/dev/null; then
+        [ "$(e2e_line_count "$1")" -ge "$2" ] || e2e_fail "the game ended before printing '$1' $2 time(s)"
+    fi
+    return 1
 }
 
 # e2e_changed_pixels A B GEOMETRY: pixels that differ between two screenshots within a crop (WxH+X+Y),
 # ignoring differences of a few percent (JPEG-smooth backgrounds redrawn in place).
 e2e_changed_pixels()
 {
-    local crop_a="$E2E_TMP/crop_a.png" crop_b="$E2E_TMP/crop_b.png"
-    convert "$1" -crop "$3" +repage "$crop_a"
-    convert "$2" -crop "$3" +repage "$crop_b"
-    compare -metric AE -fuzz 5% "$crop_a" "$crop_b" null: 2>&1 | cut -d' ' -f1
+    compare -metric AE -fuzz 5% "$1[$3]" "$2[$3]" null: 2>&1 | cut -d' ' -f1
 }
 
-# e2e_expect_lit BEFORE AFTER GEOMETRY WHERE: SINGLE PLAYER, in GEOMETRY (WxH+X+Y), has lit up between the
-# two screenshots: at least 500 of its pixels changed. WHERE says how the pointer got there.
+# e2e_expect_lit BEFORE AFTER GEOMETRY WHERE: SINGLE PLAYER, in GEOMETRY (WxH+X+Y), lights up: at least
+# 500 of its pixels change from BEFORE, screenshots being taken into AFTER until they do. WHERE says how
+# the pointer got there.
 e2e_expect_lit()
 {
-    local lit
-    lit=$(e2e_changed_pixels "$1" "$2" "$3")
-    echo "SINGLE PLAYER lit $4: $lit pixels changed"
-    [ "$lit" -ge 500 ] || e2e_fail "SINGLE PLAYER did not light up $4 ($lit pixels changed)"
+    e2e_wait_changed "$1" "$2" "$3" 500 "SINGLE PLAYER to light up $4"
+    echo "SINGLE PLAYER lit $4: $E2E_CHANGED pixels changed"
 }
 
-# e2e_quit_from_menu CASE: START (Escape) on the main page ends the game with status 0. The key is held
-# again while the game runs on, since a start-up slowed by a loaded machine may miss the first hold.
+# e2e_quit_from_menu CASE: START (Escape), page by page back to the main page, ends the game with
+# status 0.
 e2e_quit_from_menu()
 {
-    local attempt
-    for attempt in 1 2 3 4 5; do
-        e2e_hold Escape 0.3
-        for _ in $(seq 1 30); do
-            kill -0 "$E2E_GAME_PID" 2>/dev/null || break 2
-            sleep 0.1
-        done
+    local page
+    for page in 1 2 3 4 5; do
+        e2e_menu_key Escape "the game to end or a page back" e2e_page_gone_or_game_ended
+        e2e_game_ended && break
     done
-    e2e_wait_exit 15
+    e2e_wait_exit
     [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$1: exit status $E2E_STATUS"
+}
+
+e2e_page_gone_or_game_ended()
+{
+    e2e_game_ended ||
+        e2e_shot_differs "$E2E_TMP/page_before.png" "$E2E_TMP/page_after.png" "$E2E_MENU_BUTTONS" 1000
+}
+
+# ---- Waiting on the screen ----
+
+E2E_CHANGED="" # pixels changed, as the last e2e_shot_differs or e2e_shot_matches measured them
+
+# e2e_shot_differs REFERENCE SHOT GEOMETRY MIN: takes the game's picture into SHOT; true when at least
+# MIN pixels of GEOMETRY differ from REFERENCE.
+e2e_shot_differs()
+{
+    e2e_game_screenshot "$2"
+    E2E_CHANGED=$(e2e_changed_pixels "$1" "$2" "$3")
+    [ "$E2E_CHANGED" -ge "$4" ]
+}
+
+# e2e_shot_matches REFERENCE SHOT GEOMETRY MAX: the same, true when at most MAX pixels differ.
+e2e_shot_matches()
+{
+    e2e_game_screenshot "$2"
+    E2E_CHANGED=$(e2e_changed_pixels "$1" "$2" "$3")
+    [ "$E2E_CHANGED" -le "$4" ]
+}
+
+# e2e_wait_changed REFERENCE SHOT GEOMETRY MIN WHAT: screenshots SHOT until at least MIN pixels of
+# GEOMETRY differ from REFERENCE.
+e2e_wait_changed()
+{
+    e2e_wait_until "$5 (at least $4 pixels of $3 changed, $E2E_CHANGED at last)" "$E2E_PATIENCE" \
+        e2e_shot_differs "$1" "$2" "$3" "$4"
+}
+
+# e2e_wait_matches REFERENCE SHOT GEOMETRY MAX WHAT: screenshots SHOT until at most MAX pixels of
+# GEOMETRY differ from REFERENCE.
+e2e_wait_matches()
+{
+    e2e_wait_until "$5 (at most $4 pixels of $3 different, $E2E_CHANGED at last)" "$E2E_PATIENCE" \
+        e2e_shot_matches "$1" "$2" "$3" "$4"
+}
+
+# e2e_wait_still SHOT GEOMETRY WHAT: screenshots SHOT until GEOMETRY has stayed the same (within a few
+# pixels) over three pictures in a row, half a second at least: whatever was moving there has settled.
+e2e_wait_still()
+{
+    local previous="$E2E_TMP/still_previous.png" since=0 deadline=$((SECONDS + E2E_PATIENCE)) started
+    e2e_game_screenshot "$previous"
+    started=$(date +%s%N)
+    while :; do
+        sleep 0.2
+        e2e_game_screenshot "$1"
+        local moved
+        moved=$(e2e_changed_pixels "$previous" "$1" "$2")
+        if [ "$moved" -le 8 ]; then
+            since=$((since + 1))
+            if [ "$since" -ge 2 ] && [ $((($(date +%s%N) - started) / 1000000)) -ge 500 ]; then
+                return 0
+            fi
+        else
+            since=0
+            started=$(date +%s%N)
+        fi
+        cp "$1" "$previous"
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "waited $E2E_PATIENCE s for $3 to settle"
+    done
+}
+
+# ---- Keys held until they show ----
+
+# e2e_hold_until KEY WHAT COMMAND…: holds KEY down until COMMAND succeeds. The game reads the key state
+# once a frame, however slowly a loaded machine runs it: a key released after a fixed time could fall
+# between two frames, one held until its effect shows cannot. For keys that act once a press (the game
+# waits to see them released first), so that holding on does nothing more.
+e2e_hold_until()
+{
+    local key="$1" what="$2"
+    shift 2
+    xdotool keydown "$key"
+    local deadline=$((SECONDS + E2E_PATIENCE))
+    until "$@"; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            xdotool keyup "$key"
+            e2e_fail "held $key for $E2E_PATIENCE s, and still no $what"
+        fi
+        sleep 0.05
+    done
+    xdotool keyup "$key"
+}
+
+# The menu's pages (game pixels): the row of buttons, and a band under it that only the background
+# shows on every page of picture buttons.
+E2E_MENU_BUTTONS=320x80+0+80
+E2E_MENU_BAND=320x40+0+160
+
+# e2e_wait_menu_page: a page of picture buttons is on the screen and settled (its button under the
+# pointer lit); E2E_TMP/page.png shows it.
+e2e_wait_menu_page()
+{
+    [ -f "$E2E_TMP/menu_background.png" ] ||
+        convert "$(dirname "${BASH_SOURCE[0]}")/../../gfx/background/bg_full_menu.jpg" "$E2E_TMP/menu_background.png"
+    e2e_wait_matches "$E2E_TMP/menu_background.png" "$E2E_TMP/page.png" "$E2E_MENU_BAND" 300 "a menu page"
+    e2e_wait_still "$E2E_TMP/page.png" "$E2E_MENU_BUTTONS" "the menu's buttons"
+}
+
+# e2e_menu_key KEY [WHAT COMMAND…]: on a settled menu page, KEY is held until the page has gone (its
+# row of buttons changed) or, given, until COMMAND succeeds (the match started, the game ended…).
+e2e_menu_key()
+{
+    local key="$1"
+    shift
+    e2e_wait_menu_page
+    cp "$E2E_TMP/page.png" "$E2E_TMP/page_before.png"
+    if [ $# -gt 0 ]; then
+        e2e_hold_until "$key" "$@"
+    else
+        e2e_hold_until "$key" "new menu page after $key" \
+            e2e_shot_differs "$E2E_TMP/page_before.png" "$E2E_TMP/page_after.png" "$E2E_MENU_BUTTONS" 1000
+    fi
+}
+
+# e2e_menu_start_match KEY: KEY pressed on the settled menu page starts a match.
+e2e_menu_start_match()
+{
+    local count
+    count=$(e2e_line_count "main: returned from MainMenu()")
+    e2e_menu_key "$1" "a match started" e2e_printed "main: returned from MainMenu()" $((count + 1))
 }

@@ -15,7 +15,7 @@ export SDL_VIDEODRIVER=dummy
 fails_with()
 {
     e2e_start_game "$data"
-    e2e_wait_exit 30
+    e2e_wait_exit
     [ "$E2E_STATUS" -eq 1 ] || e2e_fail "$1: exit status $E2E_STATUS, expected 1"
     grep -aqF -- "$2" "$E2E_ERR" || e2e_fail "$1: no message '$2'"
     if grep -qF "main: calling MainMenu()" "$E2E_OUT"; then
@@ -28,9 +28,9 @@ fails_with()
 mkdir "$data"
 cp -r gfx levels "$data/"
 e2e_start_game "$data"
-e2e_wait_line "main: calling MainMenu()" 30
+e2e_wait_line "main: calling MainMenu()"
 kill "$E2E_GAME_PID" # the dummy driver has no keyboard: ended from outside
-e2e_wait_exit 15
+e2e_wait_exit
 
 picture="Dans le fichier chargement.c: l'image"
 convert -size 1x1 xc:red "png32:$data/gfx/bubbles_stuff/ballesrouge.png"
@@ -57,9 +57,9 @@ fails_with "a link to a FIFO for a picture" \
 
 convert gfx/background/bg_full_menu.jpg "png:$data/gfx/background/bg_full_menu.jpg"
 e2e_start_game "$data"
-e2e_wait_line "main: calling MainMenu()" 30
+e2e_wait_line "main: calling MainMenu()"
 kill "$E2E_GAME_PID"
-e2e_wait_exit 15
+e2e_wait_exit
 rm -rf "$data/gfx"
 cp -r gfx "$data/"
 

@@ -17,7 +17,7 @@ reaches_menu()
 {
     rm -f "$E2E_OUT" # not to read the previous run's lines before this one truncates the file
     e2e_start_game "$2"
-    e2e_wait_line "MainMenu: returned from display_AddFill" 30
+    e2e_wait_line "MainMenu: returned from display_AddFill"
     grep -qxF "main: game data in $3" "$E2E_OUT" || e2e_fail "$1: $(grep -F 'game data' "$E2E_OUT")"
     e2e_quit_from_menu "$1"
     [ ! -s "$E2E_ERR" ] || e2e_fail "$1: $(cat "$E2E_ERR")"
@@ -43,7 +43,7 @@ reaches_menu "installed, prefix moved" "$E2E_TMP/elsewhere" "$E2E_TMP/moved/shar
 # No data anywhere: an installed binary without its share/zorbix, started from an empty directory.
 rm -r "$E2E_TMP/moved/share/zorbix"
 e2e_start_game "$E2E_TMP/elsewhere"
-e2e_wait_exit 15
+e2e_wait_exit
 [ "$E2E_STATUS" -eq 1 ] || e2e_fail "no data: exit status $E2E_STATUS, expected 1"
 for tried in "$E2E_TMP/elsewhere" "$E2E_TMP/moved/bin" "$E2E_TMP/moved/bin/../share/zorbix"; do
     grep -aqxF "  $tried" "$E2E_ERR" || e2e_fail "no data: $tried is not among the directories named"

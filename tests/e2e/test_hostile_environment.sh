@@ -8,27 +8,24 @@ e2e_init "$1"
 # No display and no driver asked for: SDL would fall back to drawing into memory for ever.
 (unset DISPLAY SDL_VIDEODRIVER WAYLAND_DISPLAY; exec "$E2E_GAME") >"$E2E_OUT" 2>"$E2E_ERR" &
 E2E_GAME_PID=$!
-e2e_wait_exit 15
+e2e_wait_exit
 [ "$E2E_STATUS" -eq 1 ] || e2e_fail "no display: exit status $E2E_STATUS, expected 1"
 grep -aqF "besoin d'un affichage" "$E2E_ERR" || e2e_fail "no display: no message saying a display is needed"
 grep -aqF '"offscreen"' "$E2E_ERR" || e2e_fail "no display: the message does not name the driver"
 
 e2e_start_xvfb
 
-# wait_menu_on_screen: the menu's picture is on the X screen (for a game whose output nobody reads).
+# menu_on_screen CASE: the menu's picture is on the X screen (for a game whose output nobody reads); a
+# game that ended fails the test at once.
+menu_on_screen()
+{
+    kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "$1: the game ended before its menu"
+    import -window root "$E2E_TMP/screen.png" 2>/dev/null && [ "$(e2e_colours "$E2E_TMP/screen.png")" -ge 64 ]
+}
+
 wait_menu_on_screen()
 {
-    local tries=0
-    while :; do
-        kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "$1: the game ended before its menu"
-        if import -window root "$E2E_TMP/screen.png" 2>/dev/null &&
-            [ "$(e2e_colours "$E2E_TMP/screen.png")" -ge 64 ]; then
-            return 0
-        fi
-        tries=$((tries + 1))
-        [ "$tries" -le 60 ] || e2e_fail "$1: no menu on screen within 30 s"
-        sleep 0.5
-    done
+    e2e_wait_until "$1: the menu on the screen" "$E2E_PATIENCE" menu_on_screen "$1"
 }
 
 # Standard input and output closed: the descriptors are given /dev/null, not the X connection, and the
@@ -41,7 +38,7 @@ for fd in 0 1; do
         e2e_fail "stdout closed: descriptor $fd is $(readlink "/proc/$E2E_GAME_PID/fd/$fd")"
 done
 kill -TERM "$E2E_GAME_PID"
-e2e_wait_exit 10
+e2e_wait_exit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "stdout closed: exit status $E2E_STATUS after SIGTERM"
 [ ! -s "$E2E_ERR" ] || e2e_fail "stdout closed: errors reported"
 

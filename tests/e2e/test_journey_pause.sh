@@ -19,68 +19,50 @@ field_top_rows=128x100+96+18
 addresses=320x64+0+135
 
 e2e_start_game "$PWD"
-e2e_wait_line "MainMenu: returned from display_AddFill" 60
-sleep 0.5
+e2e_wait_line "MainMenu: returned from display_AddFill"
 e2e_find_window
 e2e_pointer_to "${single_player[@]}"
-e2e_press space
-sleep 0.5
+e2e_menu_key space
 e2e_pointer_to "${classic_adventure[@]}"
-e2e_press space
-e2e_wait_line_count "main: returned from MainMenu()" 1 10
-sleep 1.5
-e2e_game_screenshot "$shots/before_pause.png"
-e2e_press p
-sleep 0.5
-e2e_game_screenshot "$shots/paused.png"
-shown=$(e2e_changed_pixels "$shots/before_pause.png" "$shots/paused.png" "$pause_text")
-echo "PAUSE: $shown pixels changed where it stands"
-[ "$shown" -ge 500 ] || e2e_fail "no PAUSE over the field ($shown pixels changed)"
-sleep 10
+e2e_wait_menu_page
+cp "$E2E_TMP/page.png" "$shots/menu_classic_adventure.png"
+e2e_menu_start_match space
+e2e_wait_changed "$shots/menu_classic_adventure.png" "$shots/before_pause.png" 320x240+0+0 30000 "level 1 on the screen"
+e2e_hold_until p "PAUSE over the field" \
+    e2e_shot_differs "$shots/before_pause.png" "$shots/paused.png" "$pause_text" 500
+echo "PAUSE: $E2E_CHANGED pixels changed where it stands"
+e2e_wait_still "$shots/paused.png" 320x240+0+0 "the paused screen"
+sleep 10 # the pause has to outlast the automatic fire's seven seconds
 e2e_game_screenshot "$shots/paused_10s.png"
 still=$(e2e_changed_pixels "$shots/paused.png" "$shots/paused_10s.png" 320x240+0+0)
 echo "ten seconds paused: $still pixels changed"
 [ "$still" -le 20 ] || e2e_fail "the paused screen moved ($still pixels changed)"
 
-e2e_press p
-sleep 0.5
-e2e_game_screenshot "$shots/resumed.png"
-gone=$(e2e_changed_pixels "$shots/before_pause.png" "$shots/resumed.png" "$pause_text")
-echo "after the pause: $gone pixels differ from before it where PAUSE stood"
-[ "$gone" -le 100 ] || e2e_fail "PAUSE stayed on the field ($gone pixels differ)"
-sleep 8
-e2e_game_screenshot "$shots/fired.png"
-landed=$(e2e_changed_pixels "$shots/resumed.png" "$shots/fired.png" "$field_top_rows")
-echo "automatic fire after the pause: $landed pixels changed among the bubbles"
-[ "$landed" -ge 100 ] || e2e_fail "no automatic fire after the pause ($landed pixels changed)"
+e2e_hold_until p "PAUSE gone from the field" \
+    e2e_shot_matches "$shots/before_pause.png" "$shots/resumed.png" "$pause_text" 100
+echo "after the pause: $E2E_CHANGED pixels differ from before it where PAUSE stood"
+e2e_wait_changed "$shots/resumed.png" "$shots/fired.png" "$field_top_rows" 100 "the automatic fire after the pause"
+echo "automatic fire after the pause: $E2E_CHANGED pixels changed among the bubbles"
 
 # Back to the main page, then Enter, keypad Enter and fire to the host page.
-e2e_hold Escape 0.3
-e2e_wait_line_count "in MainMenu" 2 10
-sleep 0.5
-e2e_hold Escape 0.3
-sleep 0.5
+e2e_hold_until Escape "menu after START" e2e_printed "in MainMenu" 2
+e2e_menu_key Escape
 e2e_pointer_to "${multiplayer[@]}"
-e2e_press Return
-sleep 0.5
-e2e_press KP_Enter
-sleep 0.5
-e2e_press space
-sleep 1
-e2e_game_screenshot "$shots/host.png"
+e2e_menu_key Return
+e2e_menu_key KP_Enter
+e2e_menu_key space
 convert gfx/background/plage_2j.jpg "$E2E_TMP/host_background.png"
-written=$(e2e_changed_pixels "$E2E_TMP/host_background.png" "$shots/host.png" "$addresses")
-echo "host page: $written pixels written under the waiting text"
+e2e_wait_matches "$E2E_TMP/host_background.png" "$shots/host.png" "$E2E_MENU_BAND" 1500 "the host page"
 if ip -4 -o addr show 2>/dev/null | awk '{print $4}' | grep -qv '^127\.'; then
-    [ "$written" -ge 300 ] || e2e_fail "the host page shows no address ($written pixels written)"
+    e2e_wait_changed "$E2E_TMP/host_background.png" "$shots/host.png" "$addresses" 300 "an address on the host page"
+    echo "host page: $E2E_CHANGED pixels written under the waiting text"
 else
     echo "this machine has no address but loopback: nothing to show"
 fi
-e2e_hold Escape 0.3
-sleep 1
-e2e_hold Escape 0.3
-sleep 0.5
-e2e_hold Escape 0.3
-sleep 0.5
+[ -f "$E2E_TMP/menu_background.png" ] || convert gfx/background/bg_full_menu.jpg "$E2E_TMP/menu_background.png"
+e2e_hold_until Escape "the network page after the host page" \
+    e2e_shot_matches "$E2E_TMP/menu_background.png" "$E2E_TMP/page.png" "$E2E_MENU_BAND" 300
+e2e_menu_key Escape
+e2e_menu_key Escape
 e2e_quit_from_menu "host page"
 echo "PASS"

@@ -25,15 +25,10 @@ printf 'S\n08888888\n 8888888\n88888888\n 8888888\n88888888\n 8888888\n88888888\
     >"$game/levels/level3.txt"
 progress="$XDG_DATA_HOME/zorbix/progress"
 
-# wait_progress LEVEL: the progress file says LEVEL within 15 s.
-wait_progress()
+# progress_says LEVEL: the progress file says LEVEL.
+progress_says()
 {
-    local tries=0
-    until grep -qx "LEVEL $1" "$progress" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -le 150 ] || e2e_fail "the progress file does not say level $1: $(cat "$progress" 2>&1)"
-        sleep 0.1
-    done
+    grep -qx "LEVEL $1" "$progress" 2>/dev/null
 }
 
 # expect_no_match SECONDS: no match starts meanwhile (the menu stays).
@@ -45,68 +40,65 @@ expect_no_match()
     [ "$(e2e_line_count "main: returned from MainMenu()")" -eq "$count" ] || e2e_fail "a match started"
 }
 
+# classic_adventure: from the main page to CLASSIC ADVENTURE, the pointer on it.
+classic_adventure()
+{
+    e2e_wait_line "MainMenu: returned from display_AddFill"
+    e2e_find_window
+    e2e_pointer_to "${single_player[@]}"
+    e2e_menu_key space
+    e2e_pointer_to "${classic_adventure[@]}"
+}
+
+# start_level_one: CLASSIC ADVENTURE starts level 1 at once; E2E_TMP/level1.png shows it.
+start_level_one()
+{
+    classic_adventure
+    e2e_wait_menu_page
+    cp "$E2E_TMP/page.png" "$E2E_TMP/menu_classic_adventure.png"
+    e2e_menu_start_match space
+    e2e_wait_changed "$E2E_TMP/menu_classic_adventure.png" "$E2E_TMP/level1.png" 320x240+0+0 30000 "level 1"
+}
+
+# leave_and_quit: START leaves the match, goes back to the main page and ends the game.
+leave_and_quit()
+{
+    e2e_hold_until Escape "menu after START" e2e_printed "in MainMenu" 2
+    e2e_menu_key Escape
+    e2e_quit_from_menu "$1"
+}
+
 # First run: nothing kept, CLASSIC ADVENTURE starts level 1 at once; one shot clears it.
 e2e_start_game "$game"
-e2e_wait_line "MainMenu: returned from display_AddFill" 60
-sleep 0.5
-e2e_find_window
-e2e_pointer_to "${single_player[@]}"
-e2e_press space
-sleep 0.5
-e2e_pointer_to "${classic_adventure[@]}"
-e2e_press space
-e2e_wait_line_count "main: returned from MainMenu()" 1 10
-sleep 1
-e2e_press space
-wait_progress 2
-sleep 1.5
-e2e_game_screenshot "$shots/level2.png"
+start_level_one
+e2e_hold_until space "level 2 in the progress file" progress_says 2
+e2e_wait_still "$shots/level2.png" 128x40+96+20 "level 2's top rows"
 echo "progress kept: $(tr '\n' ' ' <"$progress")"
-e2e_hold Escape 0.3
-e2e_wait_line_count "in MainMenu" 2 10
-sleep 0.5
-e2e_hold Escape 0.3
-sleep 0.5
-e2e_quit_from_menu "first run"
+leave_and_quit "first run"
 
 # Second run: the chooser, at level 2; Enter plays it.
 e2e_start_game "$game"
-e2e_wait_line "MainMenu: returned from display_AddFill" 60
-sleep 0.5
-e2e_pointer_to "${single_player[@]}"
-e2e_press space
-sleep 0.5
-e2e_pointer_to "${classic_adventure[@]}"
-e2e_press space
+classic_adventure
+e2e_menu_key space
 expect_no_match 1.5
 e2e_game_screenshot "$shots/chooser.png"
-e2e_press Return
-e2e_wait_line_count "main: returned from MainMenu()" 1 10
-sleep 1.5
-e2e_game_screenshot "$shots/level2_again.png"
-differ=$(e2e_changed_pixels "$shots/level2.png" "$shots/level2_again.png" 320x240+0+0)
-echo "level 2 from the chooser: $differ pixels differ from level 2 reached by play"
-[ "$differ" -le 1500 ] || e2e_fail "the chooser did not start level 2 ($differ pixels differ)"
+e2e_hold_until Return "level 2 from the chooser" e2e_printed "main: returned from MainMenu()" 1
+e2e_wait_matches "$shots/level2.png" "$shots/level2_again.png" 320x240+0+0 1500 "the chooser to start level 2"
+echo "level 2 from the chooser: $E2E_CHANGED pixels differ from level 2 reached by play"
 
 # Level 2 cleared, level 3 lost by its first shot: GAME OVER four seconds after the loss.
-e2e_press space
-wait_progress 3
-sleep 1.5
-e2e_game_screenshot "$shots/level3.png"
-e2e_press space
-sleep 6
-e2e_game_screenshot "$shots/game_over.png"
-changed=$(e2e_changed_pixels "$shots/level3.png" "$shots/game_over.png" 288x64+16+65)
-echo "GAME OVER: $changed pixels changed where it stands"
-[ "$changed" -ge 3000 ] || e2e_fail "no GAME OVER ($changed pixels changed)"
-e2e_wait_line_count "in MainMenu" 2 10
-sleep 0.5
-e2e_game_screenshot "$shots/after_game_over.png"
-# The pointer is on no button: fire starts nothing.
-e2e_press space
+e2e_hold_until space "level 3 in the progress file" progress_says 3
+e2e_wait_still "$shots/level3.png" 128x40+96+20 "level 3's top rows"
+e2e_hold_until space "GAME OVER" e2e_shot_differs "$shots/level3.png" "$shots/game_over.png" 288x64+16+65 3000
+echo "GAME OVER: $E2E_CHANGED pixels changed where it stands"
+e2e_wait_line_count "in MainMenu" 2
+e2e_wait_menu_page
+cp "$E2E_TMP/page.png" "$shots/after_game_over.png"
+# The pointer is on no button: fire, held all along, starts nothing.
+xdotool keydown space
 expect_no_match 1.5
-e2e_hold Escape 0.3
-sleep 0.5
+xdotool keyup space
+e2e_menu_key Escape
 e2e_quit_from_menu "second run"
 grep -qx "LEVEL 3" "$progress" || e2e_fail "progress lost: $(cat "$progress")"
 
@@ -115,26 +107,10 @@ grep -qx "LEVEL 3" "$progress" || e2e_fail "progress lost: $(cat "$progress")"
 : >"$E2E_TMP/blocked"
 export XDG_DATA_HOME="$E2E_TMP/blocked"
 e2e_start_game "$game"
-e2e_wait_line "MainMenu: returned from display_AddFill" 60
-sleep 0.5
-e2e_pointer_to "${single_player[@]}"
-e2e_press space
-sleep 0.5
-e2e_pointer_to "${classic_adventure[@]}"
-e2e_press space
-e2e_wait_line_count "main: returned from MainMenu()" 1 10
-sleep 1
-e2e_press space
-sleep 6
-e2e_game_screenshot "$shots/level2_unkept.png"
-differ=$(e2e_changed_pixels "$shots/level2.png" "$shots/level2_unkept.png" 320x240+0+0)
-[ "$differ" -le 1500 ] || e2e_fail "level 2 was not reached with nothing kept ($differ pixels differ)"
-e2e_hold Escape 0.3
-e2e_wait_line_count "in MainMenu" 2 10
-sleep 0.5
-e2e_hold Escape 0.3
-sleep 0.5
-e2e_quit_from_menu "nothing kept"
+start_level_one
+e2e_hold_until space "level 2 with nothing kept" \
+    e2e_shot_matches "$shots/level2.png" "$shots/level2_unkept.png" 320x240+0+0 1500
+leave_and_quit "nothing kept"
 said=$(grep -c '^progress: ' "$E2E_ERR")
 echo "nothing kept: $said line(s) on standard error: $(cat "$E2E_ERR")"
 [ "$said" -eq 1 ] || e2e_fail "$said lines about the progress on standard error"

@@ -11,7 +11,7 @@ rm "$E2E_TMP/data/gfx/buttons/connect_on.jpg"
 
 e2e_start_xvfb
 e2e_start_game "$E2E_TMP/data"
-e2e_wait_exit 60
+e2e_wait_exit
 [ "$E2E_STATUS" -eq 1 ] || e2e_fail "exit status $E2E_STATUS, expected 1"
 
 # The message is ISO 8859-1 text: grep reads it as bytes.

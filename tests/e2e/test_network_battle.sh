@@ -31,11 +31,7 @@ host_game=""
 
 cleanup_both()
 {
-    if [ -n "$host_game" ] && kill -0 "$host_game" 2>/dev/null; then
-        kill "$host_game" 2>/dev/null
-        sleep 0.5
-        kill -9 "$host_game" 2>/dev/null
-    fi
+    [ -z "$host_game" ] || e2e_stop_process "$host_game"
     kill "$host_xvfb" 2>/dev/null
     e2e_cleanup
 }
@@ -44,7 +40,7 @@ trap cleanup_both EXIT
 # Runs the rest of a command line against one game: its display, its output files for the helpers.
 on_host()
 {
-    DISPLAY="$host_display" E2E_OUT="$host_out" E2E_ERR="$host_err" "$@"
+    DISPLAY="$host_display" E2E_OUT="$host_out" E2E_ERR="$host_err" E2E_GAME_PID="$host_game" "$@"
 }
 on_joiner()
 {
@@ -57,55 +53,59 @@ host_game=$!
 E2E_OUT="$join_out"
 E2E_ERR="$join_err"
 DISPLAY="$join_display" e2e_start_game "$PWD"
-on_host e2e_wait_line "MainMenu: returned from display_AddFill" 60
-on_joiner e2e_wait_line "MainMenu: returned from display_AddFill" 60
-sleep 0.5
+on_host e2e_wait_line "MainMenu: returned from display_AddFill"
+on_joiner e2e_wait_line "MainMenu: returned from display_AddFill"
 
 # The host: MULTIPLAYER, LAN/NET BATTLE and HOST SERVER are the same place on their three pages.
 export DISPLAY="$host_display"
 for page in multiplayer network host; do
     e2e_pointer_to 207 120
-    e2e_press space
-    sleep 0.5
+    on_host e2e_menu_key space
 done
 e2e_screenshot "$shots/host_waiting.png"
 
-# The joiner: MULTIPLAYER, LAN/NET BATTLE, JOIN SERVER, then the address and CONNECT.
+# The joiner: MULTIPLAYER, LAN/NET BATTLE, JOIN SERVER, then the address and CONNECT. Each key is held
+# until the address shows it.
 export DISPLAY="$join_display"
 for page in multiplayer network; do
     e2e_pointer_to 207 120
-    e2e_press space
-    sleep 0.5
+    on_joiner e2e_menu_key space
 done
 e2e_pointer_to 112 120
-e2e_press space
-sleep 0.5
+on_joiner e2e_menu_key space
+address=200x20+96+94
 for key in 1 2 7 period 0 KP_Decimal 0 period 2 BackSpace KP_1; do
-    e2e_press "$key"
-    sleep 0.1
+    e2e_game_screenshot "$E2E_TMP/address_before.png"
+    e2e_hold_until "$key" "the address to take $key" \
+        e2e_shot_differs "$E2E_TMP/address_before.png" "$E2E_TMP/address.png" "$address" 5
 done
 e2e_pointer_to 160 162
-sleep 0.3
-e2e_screenshot "$shots/join_address.png"
-e2e_press space
+e2e_game_screenshot "$shots/join_address.png"
+on_joiner e2e_hold_until space "the battle to start" e2e_printed "main: returned from MainMenu()" 1
 
-on_host e2e_wait_line "main: returned from MainMenu()" 10
-on_joiner e2e_wait_line "main: returned from MainMenu()" 10
-sleep 1.5
-DISPLAY="$host_display" e2e_screenshot "$shots/host_start.png"
-DISPLAY="$join_display" e2e_screenshot "$shots/join_start.png"
+# Both battles drawn, their opening rows settled.
+on_host e2e_wait_line "main: returned from MainMenu()"
+fields=280x120+20+20
+DISPLAY="$host_display" e2e_wait_changed "$shots/host_waiting.png" "$shots/host_start.png" 320x240+0+0 30000 \
+    "the host's battle"
+DISPLAY="$host_display" e2e_wait_still "$shots/host_start.png" "$fields" "the host's fields"
+DISPLAY="$join_display" e2e_wait_changed "$shots/join_address.png" "$shots/join_start.png" 320x240+0+0 30000 \
+    "the joiner's battle"
+DISPLAY="$join_display" e2e_wait_still "$shots/join_start.png" "$fields" "the joiner's fields"
 
 # fire_until_landed BEFORE AFTER: on $DISPLAY, turns a little and fires until the player's own field
-# differs from BEFORE's by three bubbles' worth of pixels (a loaded machine may miss a short press),
-# at most eight shots; AFTER is the last screenshot.
+# differs from BEFORE's by three bubbles' worth of pixels, at most eight shots, each held until it
+# flies into the field and settled before the next; AFTER is the last screenshot.
 fire_until_landed()
 {
-    local shot changed=0
-    for shot in Left Right Left Right Left Right Left Right; do
-        e2e_hold "$shot" 0.4
-        e2e_press space
-        sleep 1.5
-        e2e_screenshot "$2"
+    local turn changed=0
+    cp "$1" "$2"
+    for turn in Left Right Left Right Left Right Left Right; do
+        e2e_hold "$turn" 0.4
+        e2e_wait_still "$E2E_TMP/before_shot.png" "$left_bubbles" "the own field before a shot"
+        e2e_hold_until space "a shot in the own field" \
+            e2e_shot_differs "$E2E_TMP/before_shot.png" "$E2E_TMP/shot.png" "$left_bubbles" 100
+        e2e_wait_still "$2" "$left_bubbles" "the own field after a shot"
         changed=$(e2e_changed_pixels "$1" "$2" "$left_bubbles")
         [ "$changed" -lt 600 ] || break
     done
@@ -115,62 +115,38 @@ fire_until_landed()
 # The host fires (turning a little between shots); its shots land in the joiner's right field.
 export DISPLAY="$host_display"
 fire_until_landed "$shots/host_start.png" "$shots/host_own.png"
-# wait_for_mirror DISPLAY BEFORE AFTER: screenshots AFTER until its right field differs from BEFORE's
-# (a loaded machine may take a while to show them all), for at most 10 s.
-wait_for_mirror()
-{
-    local changed=0 wait
-    for wait in $(seq 1 10); do
-        sleep 1
-        DISPLAY="$1" e2e_screenshot "$3"
-        changed=$(e2e_changed_pixels "$2" "$3" "$right_bubbles")
-        [ "$changed" -lt 300 ] || break
-    done
-    echo "$changed"
-}
-changed=$(wait_for_mirror "$join_display" "$shots/join_start.png" "$shots/join_mirror.png")
-DISPLAY="$host_display" e2e_screenshot "$shots/host_after_own.png"
-echo "joiner's right field: $changed pixels changed by the host's shots"
-[ "$changed" -ge 300 ] || e2e_fail "the host's shots did not reach the joiner's right field ($changed pixels)"
+DISPLAY="$join_display" e2e_wait_changed "$shots/join_start.png" "$shots/join_mirror.png" "$right_bubbles" 300 \
+    "the host's shots in the joiner's right field"
+echo "joiner's right field: $E2E_CHANGED pixels changed by the host's shots"
+DISPLAY="$host_display" e2e_game_screenshot "$shots/host_after_own.png"
 
 # The joiner fires; its shots land in the host's right field.
 export DISPLAY="$join_display"
 fire_until_landed "$shots/join_mirror.png" "$shots/join_own.png"
-changed=$(wait_for_mirror "$host_display" "$shots/host_after_own.png" "$shots/host_mirror.png")
-echo "host's right field: $changed pixels changed by the joiner's shots"
-[ "$changed" -ge 300 ] || e2e_fail "the joiner's shots did not reach the host's right field ($changed pixels)"
+DISPLAY="$host_display" e2e_wait_changed "$shots/host_after_own.png" "$shots/host_mirror.png" "$right_bubbles" 300 \
+    "the joiner's shots in the host's right field"
+echo "host's right field: $E2E_CHANGED pixels changed by the joiner's shots"
 
 # START on the joiner: each shows its text, then both menus come back.
-DISPLAY="$join_display" e2e_hold Escape 0.3
-sleep 1
-DISPLAY="$join_display" e2e_screenshot "$shots/join_left.png"
-DISPLAY="$host_display" e2e_screenshot "$shots/host_peer_gone.png"
-for pair in join_mirror:join_left host_mirror:host_peer_gone; do
-    changed=$(e2e_changed_pixels "$shots/${pair%%:*}.png" "$shots/${pair##*:}.png" "$text_line")
-    echo "${pair##*:}: $changed pixels of the text line changed"
-    [ "$changed" -ge 1000 ] || e2e_fail "no disconnection text on ${pair##*:} ($changed pixels)"
-done
-on_joiner e2e_wait_line_count "in MainMenu" 2 15
-on_host e2e_wait_line_count "in MainMenu" 2 15
+export DISPLAY="$join_display"
+e2e_hold_until Escape "the joiner's text" \
+    e2e_shot_differs "$shots/join_mirror.png" "$shots/join_left.png" "$text_line" 1000
+echo "join_left: $E2E_CHANGED pixels of the text line changed"
+DISPLAY="$host_display" e2e_wait_changed "$shots/host_mirror.png" "$shots/host_peer_gone.png" "$text_line" 1000 \
+    "the host's text"
+echo "host_peer_gone: $E2E_CHANGED pixels of the text line changed"
+on_joiner e2e_wait_line_count "in MainMenu" 2
+on_host e2e_wait_line_count "in MainMenu" 2
 
 # Both games leave the network page, the two-player page and the main page.
-for display in "$join_display" "$host_display"; do
-    export DISPLAY="$display"
-    for page in network multiplayer main; do
-        sleep 0.5
-        e2e_hold Escape 0.3
-    done
+for side in on_joiner on_host; do
+    export DISPLAY="$join_display"
+    [ "$side" = on_joiner ] || export DISPLAY="$host_display"
+    $side e2e_menu_key Escape
+    $side e2e_menu_key Escape
+    $side e2e_quit_from_menu "$side"
 done
-e2e_wait_exit 20
-[ "$E2E_STATUS" -eq 0 ] || e2e_fail "the joiner's exit status is $E2E_STATUS"
-for tries in $(seq 1 200); do
-    kill -0 "$host_game" 2>/dev/null || break
-    sleep 0.1
-done
-wait "$host_game"
-host_status=$?
 host_game=""
-[ "$host_status" -eq 0 ] || e2e_fail "the host's exit status is $host_status"
 if grep -q "Network error" "$host_out" "$join_out"; then
     e2e_fail "a network error was reported"
 fi

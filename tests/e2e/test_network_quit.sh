@@ -52,12 +52,8 @@ while True:
         print("exchanging", flush=True)
 PEER
     peer_pid=$!
-    local tries=0
-    until grep -q listening "$E2E_TMP/peer.log" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -le 100 ] || e2e_fail "the scripted peer did not start: $(cat "$E2E_TMP/peer.log")"
-        sleep 0.1
-    done
+    e2e_wait_until "the scripted peer to listen: $(cat "$E2E_TMP/peer.log")" "$E2E_PATIENCE" \
+        grep -q listening "$E2E_TMP/peer.log"
 }
 
 # to_network_page BUTTON_X: MULTIPLAYER and LAN/NET BATTLE, then HOST SERVER (207) or JOIN SERVER (112).
@@ -65,23 +61,25 @@ to_network_page()
 {
     for page in multiplayer network; do
         e2e_pointer_to 207 120
-        e2e_press space
-        sleep 0.5
+        e2e_menu_key space
     done
     e2e_pointer_to "$1" 120
-    e2e_press space
-    sleep 0.5
+    e2e_menu_key space
 }
 
+# join_local_peer: 127.0.0.1 typed on the join page, each key held until the address shows it, and
+# CONNECT held until the match begins.
 join_local_peer()
 {
     to_network_page 112
+    local key
     for key in 1 2 7 period 0 period 0 period 1; do
-        e2e_press "$key"
-        sleep 0.1
+        e2e_game_screenshot "$E2E_TMP/address_before.png"
+        e2e_hold_until "$key" "the address to take $key" \
+            e2e_shot_differs "$E2E_TMP/address_before.png" "$E2E_TMP/address.png" 200x20+96+94 5
     done
     e2e_pointer_to 160 162
-    e2e_press space
+    e2e_hold_until space "the match to begin" e2e_printed "main: returned from MainMenu()" 1
 }
 
 # terminate_within CASE: SIGTERM, then the exit, its status, its time and the last line printed.
@@ -119,22 +117,21 @@ start_game()
     XDG_DATA_HOME="$(mktemp -d -p "$E2E_TMP")"
     export XDG_DATA_HOME
     e2e_start_game "$PWD"
-    e2e_wait_line "MainMenu: returned from display_AddFill" 60
-    sleep 0.5
+    e2e_wait_line "MainMenu: returned from display_AddFill"
 }
 
 # Waiting for a client on the host page.
 start_game
 to_network_page 207
-sleep 1
+convert gfx/background/plage_2j.jpg "$E2E_TMP/host_background.png"
+e2e_wait_matches "$E2E_TMP/host_background.png" "$E2E_TMP/host.png" "$E2E_MENU_BAND" 1500 "the host page"
 terminate_within "waiting for a client"
 
 # Waiting for an opening that never comes.
 start_peer silent
 start_game
 join_local_peer
-e2e_wait_line "main: returned from MainMenu()" 15
-sleep 1
+sleep 1 # a moment inside the wait for the opening
 terminate_within "waiting for the opening"
 stop_peer
 
@@ -142,13 +139,7 @@ stop_peer
 start_peer battle
 start_game
 join_local_peer
-e2e_wait_line "main: returned from MainMenu()" 15
-tries=0
-until grep -q exchanging "$E2E_TMP/peer.log"; do
-    tries=$((tries + 1))
-    [ "$tries" -le 100 ] || e2e_fail "the battle did not start: $(cat "$E2E_TMP/peer.log")"
-    sleep 0.1
-done
+e2e_wait_until "the battle to start" "$E2E_PATIENCE" grep -q exchanging "$E2E_TMP/peer.log"
 terminate_within "in a battle"
 stop_peer
 echo "PASS"

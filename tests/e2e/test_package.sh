@@ -89,7 +89,7 @@ mkdir "$E2E_TMP/home"
 E2E_GAME="$game"
 e2e_start_xvfb 1280 960
 e2e_start_game "$E2E_TMP/home"
-e2e_wait_line "MainMenu: returned from display_AddFill" 60
+e2e_wait_line "MainMenu: returned from display_AddFill"
 grep -qxF "main: game data in $root/usr/share/zorbix" "$E2E_OUT" || e2e_fail "data not from the package"
 
 # Full screen, the picture scaled to the whole screen: the quarters away from the top left corner, where
@@ -97,26 +97,26 @@ grep -qxF "main: game data in $root/usr/share/zorbix" "$E2E_OUT" || e2e_fail "da
 e2e_find_window
 [ "$E2E_WIN_W" -eq 1280 ] && [ "$E2E_WIN_H" -eq 960 ] ||
     e2e_fail "full screen is a ${E2E_WIN_W}x$E2E_WIN_H window on the 1280x960 screen"
-for attempt in $(seq 1 50); do
+# scaled: the three quarters are painted.
+scaled()
+{
     e2e_screenshot "$shots/package_full_screen.png"
-    painted=1
+    local quarter
     for quarter in 640x480+640+0 640x480+0+480 640x480+640+480; do
-        [ "$(e2e_colours "$shots/package_full_screen.png" "$quarter")" -gt 16 ] || painted=0
+        [ "$(e2e_colours "$shots/package_full_screen.png" "$quarter")" -gt 16 ] || return 1
     done
-    [ "$painted" -eq 0 ] || break
-    [ "$attempt" -lt 50 ] || e2e_fail "the game's picture is not scaled to the 1280x960 screen"
-    sleep 0.2
-done
+}
+e2e_wait_until "the game's picture scaled to the 1280x960 screen" "$E2E_PATIENCE" scaled
 echo "full screen: the picture fills the 1280x960 screen"
 
 # F11: a window of the largest whole scale that fits the desktop, 3 here (960x720).
 xdotool key F11
-for attempt in $(seq 1 50); do
+window_is()
+{
     e2e_find_window
-    [ "$E2E_WIN_W" -ne 960 ] || [ "$E2E_WIN_H" -ne 720 ] || break
-    [ "$attempt" -lt 50 ] || e2e_fail "F11 gave a ${E2E_WIN_W}x$E2E_WIN_H window, not 960x720"
-    sleep 0.2
-done
+    [ "$E2E_WIN_W" -eq 960 ] && [ "$E2E_WIN_H" -eq 720 ]
+}
+e2e_wait_until "F11 to give a 960x720 window (${E2E_WIN_W}x$E2E_WIN_H)" "$E2E_PATIENCE" window_is
 echo "F11: a 960x720 window"
 e2e_quit_from_menu "installed package"
 

@@ -38,18 +38,28 @@ seconds()
     awk -v size="$1" -v rate="$rate" 'BEGIN { printf "%.3f", size / (4 * rate) }'
 }
 
-# start_level: the pointer walked to SINGLE PLAYER and CLASSIC ADVENTURE, fire pressed on each.
+# start_level: the pointer walked to SINGLE PLAYER and CLASSIC ADVENTURE, fire pressed on each; level 1
+# on the screen, E2E_TMP/level.png.
 start_level()
 {
-    e2e_wait_line "MainMenu: returned from display_AddFill" 60
-    sleep 0.5
+    e2e_wait_line "MainMenu: returned from display_AddFill"
     e2e_pointer_to 112 120
-    e2e_press space
-    sleep 0.5
+    e2e_menu_key space
     e2e_pointer_to 62 120
-    e2e_press space
-    e2e_wait_line "main: returned from MainMenu()" 10
-    sleep 1
+    e2e_wait_menu_page
+    cp "$E2E_TMP/page.png" "$E2E_TMP/menu_classic_adventure.png"
+    e2e_menu_start_match space
+    e2e_wait_changed "$E2E_TMP/menu_classic_adventure.png" "$E2E_TMP/level.png" 320x240+0+0 30000 "level 1"
+}
+
+# fire: a shot, fire held until it flies into the rows of level 1, and the rows settled after it.
+bubble_rows=128x112+96+20
+fire()
+{
+    e2e_wait_still "$E2E_TMP/before_shot.png" "$bubble_rows" "the rows before a shot"
+    e2e_hold_until space "a shot in the rows" \
+        e2e_shot_differs "$E2E_TMP/before_shot.png" "$E2E_TMP/shot.png" "$bubble_rows" 100
+    e2e_wait_still "$E2E_TMP/after_shot.png" "$bubble_rows" "the rows after a shot"
 }
 
 # ---- what is played, and when -----------------------------------------------------------------------
@@ -58,29 +68,24 @@ start_level()
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$recording" e2e_start_game "$PWD"
 start_level
 menu_end=$(mark)
-e2e_press space
-sleep 1.5
+fire
 landed=$(mark)
 
 # M in play: silence from then on, whatever is fired.
-e2e_press m
-e2e_wait_line "sound: off" 5
+e2e_hold_until m "the sound off" e2e_printed "sound: off" 1
 quiet_from=$(mark)
 e2e_hold Left 0.3
-e2e_press space
-sleep 1.5
+fire
 quiet_to=$(mark)
 
 # Back to the menu; M there switches the sound on again, and the pointer ticks once more.
-e2e_hold Escape 0.3
-e2e_wait_line_count "in MainMenu" 2 10
-sleep 0.5
-e2e_press m
-e2e_wait_line "sound: on" 5
+e2e_hold_until Escape "menu after START" e2e_printed "in MainMenu" 2
+e2e_wait_menu_page
+e2e_hold_until m "the sound on" e2e_printed "sound: on" 1
 again=$(mark)
 e2e_pointer_to 200 120
 e2e_pointer_to 62 120
-sleep 0.5
+e2e_wait_menu_page
 again_end=$(mark)
 e2e_quit_from_menu "disk audio"
 [ ! -s "$E2E_ERR" ] || e2e_fail "errors reported with sound on"
@@ -112,9 +117,10 @@ echo "switched on again in the menu at $(seconds "$again") s"
 # ---- ZORBIX_SOUND=0: no audio device opened, nothing said, M does nothing ---------------------------
 rm -f "$recording"
 ZORBIX_SOUND=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$recording" e2e_start_game "$PWD"
-e2e_wait_line "MainMenu: returned from display_AddFill" 60
-e2e_press m
-sleep 0.5
+e2e_wait_line "MainMenu: returned from display_AddFill"
+xdotool keydown m # held while the menu is drawn and settles: seen by several of its passes
+e2e_wait_menu_page
+xdotool keyup m
 e2e_quit_from_menu "ZORBIX_SOUND=0"
 [ ! -e "$recording" ] || e2e_fail "ZORBIX_SOUND=0: the audio device was opened"
 [ ! -s "$E2E_ERR" ] || e2e_fail "ZORBIX_SOUND=0: errors reported"
@@ -124,10 +130,9 @@ echo "ZORBIX_SOUND=0: silent, nothing said"
 # ---- no such audio driver: one line, then the game as ever -------------------------------------------
 SDL_AUDIODRIVER=nonexistent e2e_start_game "$PWD"
 start_level
-e2e_press space
-sleep 1
-e2e_hold Escape 0.3
-e2e_wait_line_count "in MainMenu" 2 10
+fire
+e2e_hold_until Escape "menu after START" e2e_printed "in MainMenu" 2
+e2e_menu_key Escape
 e2e_quit_from_menu "no audio device"
 lines=$(wc -l <"$E2E_ERR")
 [ "$lines" -eq 1 ] || e2e_fail "no audio device: $lines lines on standard error instead of one"

@@ -8,8 +8,8 @@ e2e_start_xvfb
 
 # -fullscreen and any other argument change nothing.
 e2e_start_game "$PWD" -fullscreen --something-else
-e2e_wait_line "main: calling MainMenu()" 60
-e2e_wait_line "MainMenu: returned from display_AddFill" 20
+e2e_wait_line "main: calling MainMenu()"
+e2e_wait_line "MainMenu: returned from display_AddFill"
 e2e_lines_in_order "$E2E_OUT" \
     "Calling GP2Xscreen=SDL_SetVideoMode()" \
     "screen and GP2Xscreen all set up" \
@@ -26,14 +26,12 @@ e2e_lines_in_order "$E2E_OUT" \
     "MainMenu: returned from display_AddFill"
 
 # The window fills the 320 × 240 screen and shows a picture, not a blank.
-sleep 1
+e2e_wait_menu_page
 e2e_screenshot "$E2E_TMP/menu.png"
 colours=$(e2e_colours "$E2E_TMP/menu.png")
 [ "$colours" -ge 64 ] || e2e_fail "the menu shows only $colours colours"
 
-e2e_hold Escape 0.3
-e2e_wait_exit 20
-[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+e2e_quit_from_menu "START"
 e2e_lines_in_order "$E2E_OUT" \
     "main: returned from MainMenu()" \
     "See you soon :-)" \

@@ -16,22 +16,17 @@ right_field=128x215+172+20
 right_bubbles=128x120+172+20
 
 e2e_start_game "$PWD"
-e2e_wait_line "MainMenu: returned from display_AddFill" 60
-sleep 0.5
+e2e_wait_line "MainMenu: returned from display_AddFill"
 
 e2e_pointer_to 112 120  # SINGLE PLAYER
-e2e_press space
-sleep 0.5
+e2e_menu_key space
 e2e_pointer_to 160 120  # PLAYER VS CPU
-e2e_press space
-sleep 0.5
+e2e_menu_key space
 e2e_pointer_to 62 120   # EASY
-sleep 0.3
-e2e_screenshot "$shots/menu_easy.png"
-e2e_press space
-e2e_wait_line "main: returned from MainMenu()" 10
-sleep 1.5
-e2e_screenshot "$shots/duel.png"
+e2e_wait_menu_page
+cp "$E2E_TMP/page.png" "$shots/menu_easy.png"
+e2e_menu_start_match space
+e2e_wait_changed "$shots/menu_easy.png" "$shots/duel.png" 320x240+0+0 30000 "the duel to replace the menu"
 for field in "$left_field" "$right_field"; do
     colours=$(e2e_colours "$shots/duel.png" "$field")
     echo "field $field: $colours colours"
@@ -39,27 +34,17 @@ for field in "$left_field" "$right_field"; do
 done
 
 # The easy CPU thinks for 1.5 to 3.5 s, then sweeps its launcher angle by angle before it fires, so a
-# shot takes it several seconds: within 15 s or so, two or more of its shots have landed in its field.
-changed=0
-for wait in $(seq 1 15); do
-    sleep 3
-    e2e_screenshot "$shots/duel_later.png"
-    changed=$(e2e_changed_pixels "$shots/duel.png" "$shots/duel_later.png" "$right_bubbles")
-    [ "$wait" -lt 5 ] || [ "$changed" -lt 400 ] || break
-done
-echo "changed: $changed pixels after $((3 * wait)) s"
-[ "$changed" -ge 400 ] || e2e_fail "the CPU's field hardly changed in $((3 * wait)) s ($changed pixels changed)"
+# shot takes it several seconds: two or more of its shots land in its field.
+start=$SECONDS
+e2e_wait_changed "$shots/duel.png" "$shots/duel_later.png" "$right_bubbles" 400 "the CPU's shots in its field"
+echo "changed: $E2E_CHANGED pixels after $((SECONDS - start)) s"
 
 # START leaves the match and the menu reopens on the CPU strength page; three more go back to the
 # one-player page, to the main page and out.
-e2e_hold Escape 0.3
-e2e_wait_line_count "in MainMenu" 2 10
-for page in strength single-player main; do
-    sleep 0.5
-    e2e_hold Escape 0.3
-done
-e2e_wait_exit 20
-[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+e2e_hold_until Escape "menu after START" e2e_printed "in MainMenu" 2
+e2e_menu_key Escape
+e2e_menu_key Escape
+e2e_quit_from_menu "leaving"
 e2e_lines_in_order "$E2E_OUT" \
     "main: returned from MainMenu()" \
     "in MainMenu" \
