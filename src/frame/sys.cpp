@@ -3,9 +3,12 @@
 #include "frame/sys.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 static std::atomic<int> quit_requested{0};
 static std::atomic<int> toggle_requested{0};
@@ -76,10 +79,25 @@ void sys_Fatal(const char* format, ...)
     std::exit(1);
 }
 
+// SDL_Quit, the exit handler after this one, talks to the display; when the X server has gone away
+// (the game is then ended by Xlib) it waits for an answer for ever, spinning a core. The exit is cut
+// short this long after MyAtExit instead.
+constexpr unsigned EXIT_LIMIT_S = 3;
+
+static void CutStuckExit(int)
+{
+    static const char message[] = "MyAtExit: the exit handlers did not end within 3 s; ending now\n";
+    const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+    (void)written;
+    _exit(1);
+}
+
 void MyAtExit()
 {
     std::puts("MyAtExit: entered");
     std::fflush(stdout);
+    std::signal(SIGALRM, CutStuckExit);
+    alarm(EXIT_LIMIT_S);
 }
 
 void sys_ClearRequests()

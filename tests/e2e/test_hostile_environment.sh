@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game in surroundings that do not deserve trust: standard input and output closed, a reader that
-# goes away after the first line, no display at all. Each case ends, or runs on, within seconds as it should.
+# goes away after the first line, no display at all, a display that goes away under it. Each case ends,
+# or runs on, within seconds as it should.
 set -u
 . "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -52,4 +53,16 @@ wait "$reader"
 wait_menu_on_screen "broken pipe"
 e2e_quit_from_menu "broken pipe"
 [ -s "$E2E_TMP/first_line.txt" ] || e2e_fail "broken pipe: the reader got no line"
+
+# The X server goes away under the menu: Xlib ends the game, and SDL's own exit handler, which would
+# wait for the dead display for ever, is cut short.
+(exec "$E2E_GAME" >"$E2E_OUT" 2>"$E2E_ERR") &
+E2E_GAME_PID=$!
+wait_menu_on_screen "display gone"
+kill "$E2E_XVFB_PID"
+wait "$E2E_XVFB_PID" 2>/dev/null
+E2E_XVFB_PID=""
+e2e_wait_exit
+[ "$E2E_STATUS" -eq 1 ] || e2e_fail "display gone: exit status $E2E_STATUS, expected 1"
+[ "$(tail -n 1 "$E2E_OUT")" = "MyAtExit: entered" ] || e2e_fail "display gone: the exit handler did not run"
 echo "PASS"
