@@ -8,7 +8,7 @@
 #include "frame/timer.h"
 #include "frame/utils.h"
 
-PixAnim pix_anims[PIX_STATES];
+PixAnim pix_anims[PIX_STATE_COUNT];
 
 namespace {
 
@@ -67,7 +67,7 @@ void pix_InitAnimPix()
 {
     std::puts("In pix_InitAnimPix");
     std::memset(pix_anims, 0, sizeof pix_anims);
-    for (int state = 0; state < PIX_STATES; state++) {
+    for (int state = 0; state < PIX_STATE_COUNT; state++) {
         pix_anims[state].frame_count = PIX_FRAME_COUNTS[state];
     }
     for (const FrameRun& run : FRAME_RUNS) {
@@ -81,7 +81,7 @@ void pix_InitAnimPix()
 // Called by the battle loop once per frame for each side that has a mascot.
 void pix_AnimatePix(MascotState* mascot, int state)
 {
-    if (state < 0 || state >= PIX_STATES) {
+    if (state < 0 || state >= PIX_STATE_COUNT) {
         return; // no picture for such a state: the mascot keeps what it shows
     }
     const PixAnim* anim = &pix_anims[state];

@@ -3,7 +3,6 @@
 
 #include "display/picturecheck.h"
 
-constexpr int PIX_STATES = PIX_STATE_COUNT; // one animation for each strip
 constexpr int PIX_MAX_FRAMES = 24;
 
 struct PixFrame {
@@ -18,7 +17,7 @@ struct PixAnim {
     PixFrame frames[PIX_MAX_FRAMES];
 };
 
-extern PixAnim pix_anims[PIX_STATES];
+extern PixAnim pix_anims[PIX_STATE_COUNT];
 
 // What one side's mascot shows and which frame of its animation comes next; each field holds one.
 struct MascotState {

@@ -106,8 +106,8 @@ TEST_F(PixTest, StartUpPrintsItsProgressLinesAndEveryFallbackChainEndsAtAFrameAl
     pix_InitAnimPix();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "In pix_InitAnimPix\nLeaving pix_InitAnimPix\n");
 
-    const int counts[PIX_STATES] = {10, 17, 19, 11, 11, 11, 1};
-    for (int s = 0; s < PIX_STATES; s++) {
+    const int counts[PIX_STATE_COUNT] = {10, 17, 19, 11, 11, 11, 1};
+    for (int s = 0; s < PIX_STATE_COUNT; s++) {
         ASSERT_EQ(pix_anims[s].frame_count, counts[s]) << "state " << s;
         for (int f = 0; s != 6 && f < pix_anims[s].frame_count; f++) {
             int row = f;
