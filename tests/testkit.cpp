@@ -12,8 +12,8 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "effects/pix.h"
-#include "frame/timer.h"
-#include "frame/utils.h"
+#include "base/timer.h"
+#include "base/utils.h"
 #include "net/netgame.h"
 
 void testkit_StartDisplay()

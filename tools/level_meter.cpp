@@ -31,9 +31,9 @@
 #include "cpu/cpu.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "frame/platform.h"
-#include "frame/timer.h"
-#include "frame/utils.h"
+#include "base/platform.h"
+#include "base/timer.h"
+#include "base/utils.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
-#include "frame/platform.h"
-#include "frame/timer.h"
+#include "base/platform.h"
+#include "base/timer.h"
 #include "net/netgame.h"
 
 int aim_guide_on = 0;

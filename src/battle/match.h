@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "frame/gamemode.h"
+#include "base/gamemode.h"
 
 // Mascot states that the end of a battle sets in danger_level; 0 … 3 grade the depth of the bubbles.
 enum { DANGER_WON = 4, DANGER_LOST = 5, DANGER_CLEARED = 6 };

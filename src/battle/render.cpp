@@ -10,8 +10,8 @@
 #include "board/reload.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "frame/sys.h"
-#include "frame/timer.h"
+#include "base/sys.h"
+#include "base/timer.h"
 #include "net/netgame.h"
 
 Uint32 draw_ticks;

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "board/landing.h"
-#include "frame/timer.h"
+#include "base/timer.h"
 #include "sound/sound.h"
 
 // Called by the battle loop once per frame for each field played on this machine, field mutex held.

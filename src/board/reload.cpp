@@ -9,9 +9,9 @@
 #include "board/landing.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "frame/gamemode.h"
-#include "frame/timer.h"
-#include "frame/utils.h"
+#include "base/gamemode.h"
+#include "base/timer.h"
+#include "base/utils.h"
 #include "sound/sound.h"
 
 // Top of the background piece that covers the ceiling bar's previous place, before the rows dropped.

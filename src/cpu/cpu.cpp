@@ -8,8 +8,8 @@
 #include "board/flight.h"
 #include "board/matching.h"
 #include "board/reload.h"
-#include "frame/timer.h"
-#include "frame/utils.h"
+#include "base/timer.h"
+#include "base/utils.h"
 #include "sound/sound.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "display/display.h"
 #include "display/picturecheck.h"
 #include "display/text.h"
-#include "frame/sys.h"
+#include "base/sys.h"
 
 SDL_Surface* font_sheets[FONT_SHEET_COUNT];
 SDL_Surface* bubble_sheets[BUBBLE_SHEET_COUNT];

@@ -13,7 +13,7 @@
 
 #include "display/display.h"
 #include "display/text.h"
-#include "frame/sys.h"
+#include "base/sys.h"
 
 // Pictures are stored at half their logical size (the screen is 320 × 240 for 640 × 480 units).
 constexpr int HALF = 2;

@@ -3,8 +3,8 @@
 
 #include "display/chargement.h"
 #include "display/display.h"
-#include "frame/timer.h"
-#include "frame/utils.h"
+#include "base/timer.h"
+#include "base/utils.h"
 
 int glyph_buffer[GLYPH_BUFFER_SIZE];
 WaveGlyph wave_glyphs[GLYPH_BUFFER_SIZE];

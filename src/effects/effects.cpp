@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "frame/timer.h"
-#include "frame/utils.h"
+#include "base/timer.h"
+#include "base/utils.h"
 
 // Effects advance at most as far as in a 60-ms frame, whatever the real frame length.
 constexpr double EFFECT_SCALE_MAX = 2.0;

@@ -2,8 +2,8 @@
 #include "input/pad.h"
 
 #include "display/display.h"
-#include "frame/gamemode.h"
-#include "frame/sys.h"
+#include "base/gamemode.h"
+#include "base/sys.h"
 #include "input/padread.h"
 
 Uint8 KeyState[KEY_STATE_SIZE];

@@ -2,9 +2,9 @@
 #include "input/padread.h"
 
 #include "display/display.h"
-#include "frame/gamemode.h"
-#include "frame/sys.h"
-#include "frame/timer.h"
+#include "base/gamemode.h"
+#include "base/sys.h"
+#include "base/timer.h"
 
 struct KeyButton {
     SDLKey key;

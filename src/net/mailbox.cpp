@@ -10,7 +10,7 @@
 #include "board/flight.h"
 #include "board/reload.h"
 #include "display/display.h"
-#include "frame/platform.h"
+#include "base/platform.h"
 
 int net_receiving = 0;
 int net_send_mode = 0;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/platform.h"
-#include "frame/timer.h"
+#include "base/platform.h"
+#include "base/timer.h"
 #include "net/transport.h"
 
 std::atomic<int> network_ok{1};

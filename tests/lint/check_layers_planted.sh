@@ -21,7 +21,7 @@ grep -q 'src/board/field.cpp:.*includes battle/loop.h (battle), a layer above it
 
 # The frame's services are under everything, even under the display.
 cp -r "$root/src" "$work/base"
-printf '#include "display/display.h"\n' >> "$work/base/frame/timer.cpp"
+printf '#include "display/display.h"\n' >> "$work/base/base/timer.cpp"
 python3 "$root/tools/check-layers" "$work/base" 2> /dev/null && fail "the clock including the display passed"
 
 # The rules waiting on SDL themselves; the same words in a comment or a string are fine.

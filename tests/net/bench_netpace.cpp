@@ -16,7 +16,7 @@
 
 #include "battle/match.h"
 #include "board/field.h"
-#include "frame/timer.h"
+#include "base/timer.h"
 #include "harness.h"
 #include "net/netgame.h"
 #include "netpeer.h"

@@ -16,7 +16,7 @@
 #include "board/level.h"
 #include "cpu/cpu.h"
 #include "display/display.h"
-#include "frame/timer.h"
+#include "base/timer.h"
 #include "harness.h"
 #include "input/pad.h"
 #include "net/mailbox.h"

@@ -13,7 +13,7 @@
 #include "board/field.h"
 #include "board/flight.h"
 #include "cpu/cpu.h"
-#include "frame/utils.h"
+#include "base/utils.h"
 #include "harness.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "battle/match.h"
 #include "board/field.h"
 #include "display/text.h"
-#include "frame/timer.h"
+#include "base/timer.h"
 #include "harness.h"
 #include "testkit.h"
 

@@ -18,7 +18,7 @@
 #include "board/flight.h"
 #include "board/level.h"
 #include "display/text.h"
-#include "frame/timer.h"
+#include "base/timer.h"
 #include "harness.h"
 #include "input/pad.h"
 #include "menu/menu.h"

@@ -14,7 +14,7 @@
 #include "board/field.h"
 #include "display/display.h"
 #include "frame/frame.h"
-#include "frame/timer.h"
+#include "base/timer.h"
 #include "harness.h"
 #include "input/pad.h"
 #include "input/padread.h"

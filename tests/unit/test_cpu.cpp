@@ -9,8 +9,8 @@
 #include "board/field.h"
 #include "board/flight.h"
 #include "cpu/cpu.h"
-#include "frame/timer.h"
-#include "frame/utils.h"
+#include "base/timer.h"
+#include "base/utils.h"
 #include "testkit.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "battle/match.h"
 #include "board/matching.h"
 #include "effects/effects.h"
-#include "frame/utils.h"
+#include "base/utils.h"
 #include "testkit.h"
 
 namespace {

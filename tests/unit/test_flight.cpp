@@ -5,7 +5,7 @@
 
 #include "battle/match.h"
 #include "board/flight.h"
-#include "frame/timer.h"
+#include "base/timer.h"
 #include "testkit.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "board/field.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "frame/utils.h"
+#include "base/utils.h"
 #include "harness.h"
 #include "net/netgame.h"
 #include "net/transport.h"

@@ -7,8 +7,8 @@
 
 #include "board/field.h"
 #include "effects/pix.h"
-#include "frame/timer.h"
-#include "frame/utils.h"
+#include "base/timer.h"
+#include "base/utils.h"
 
 namespace {
 

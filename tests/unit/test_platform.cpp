@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/platform.h"
+#include "base/platform.h"
 
 namespace {
 

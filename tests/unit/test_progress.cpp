@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "frame/progress.h"
+#include "base/progress.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/timer.h"
-#include "frame/utils.h"
+#include "base/timer.h"
+#include "base/utils.h"
 
 TEST(Random, FromSeedOneGivesTheKnownDrawsAndStates)
 {

@@ -10,8 +10,8 @@
 #include "board/reload.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "frame/timer.h"
-#include "frame/utils.h"
+#include "base/timer.h"
+#include "base/utils.h"
 #include "testkit.h"
 
 namespace {

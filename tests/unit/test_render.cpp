@@ -12,7 +12,7 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "frame/frame.h"
-#include "frame/timer.h"
+#include "base/timer.h"
 #include "net/netgame.h"
 #include "testkit.h"
 

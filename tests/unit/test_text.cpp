@@ -7,8 +7,8 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
-#include "frame/timer.h"
-#include "frame/utils.h"
+#include "base/timer.h"
+#include "base/utils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // for, and a late one is not made up for by a burst of short ones. The real clock beside the game's.
 #include <gtest/gtest.h>
 
-#include "frame/timer.h"
+#include "base/timer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The kind of game the menu chose.
-#include "frame/gamemode.h"
+#include "base/gamemode.h"
 
 int game_mode = MODE_SOLO;
 

@@ -1,6 +1,6 @@
 // Progress kept between sessions: the file's reader and writer, and its directory under the user's data
 // directory. All file input and output of the progress is here; the rules never see it.
-#include "frame/progress.h"
+#include "base/progress.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Quit and window-toggle requests, raised by the platform layer and acted on between frames; the fatal
 // path and the exit handler.
-#include "frame/sys.h"
+#include "base/sys.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,5 +1,5 @@
 // The program's one pseudo-random generator (a small linear congruential generator) and arithmetic helpers.
-#include "frame/utils.h"
+#include "base/utils.h"
 
 #include <ctime>
 

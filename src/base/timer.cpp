@@ -1,5 +1,5 @@
 // The game's millisecond clock: SDL's, or a controlled clock that tests advance by hand.
-#include "frame/timer.h"
+#include "base/timer.h"
 
 double frame_scale = 1.0;
 

@@ -1,6 +1,6 @@
 // The process's surroundings (standard descriptors, broken pipes, the data directory, a visible display)
 // and the thin SDL services the modules above the platform use.
-#include "frame/platform.h"
+#include "base/platform.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -16,7 +16,7 @@
 
 #include <SDL.h>
 
-#include "frame/sys.h"
+#include "base/sys.h"
 
 // Set by CMake for this file: the source tree and the directory the game is built in, and where the
 // data goes when installed (relative to the installed bin/, and as configured).
