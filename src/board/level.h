@@ -21,5 +21,13 @@ int level_CountLevels();
 // an empty name) otherwise; never ends the program.
 int level_ReadName(int number, char* name, int size);
 
+// CLASSIC ADVENTURE's journey passes through worlds of ten levels each: levels 1-10 are world 0 (the
+// beach), 11-20 world 1, and so on; level 101 and beyond (or a missing number) come round again.
+constexpr int LEVEL_WORLD_SIZE = 10;
+constexpr int LEVEL_WORLD_COUNT = 10;
+inline int level_WorldOf(int number) {
+    return number < 1 ? 0 : ((number - 1) / LEVEL_WORLD_SIZE) % LEVEL_WORLD_COUNT;
+}
+
 // Reads every level file at start-up and ends the program at the first faulty one.
 void level_CheckAllLevels();
