@@ -22,6 +22,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/platform.h"
+#include "base/timer.h"
+#include "base/utils.h"
 #include "battle/match.h"
 #include "board/field.h"
 #include "board/flight.h"
@@ -31,9 +34,6 @@
 #include "cpu/cpu.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "base/platform.h"
-#include "base/timer.h"
-#include "base/utils.h"
 
 namespace {
 

@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+#include "base/platform.h"
+#include "base/progress.h"
+#include "base/sys.h"
+#include "base/timer.h"
 #include "battle/match.h"
 #include "battle/opening.h"
 #include "battle/render.h"
@@ -18,10 +22,6 @@
 #include "display/text.h"
 #include "effects/effects.h"
 #include "effects/pix.h"
-#include "base/platform.h"
-#include "base/progress.h"
-#include "base/sys.h"
-#include "base/timer.h"
 #include "input/pad.h"
 #include "menu/menu.h"
 #include "net/netgame.h"

@@ -8,11 +8,11 @@
 
 #include <sys/stat.h>
 
+#include "base/sys.h"
 #include "board/levelfile.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
-#include "base/sys.h"
 
 static_assert(LEVELFILE_ROWS == GRID_ROWS && LEVELFILE_MAX_COLUMNS <= GRID_COLUMNS);
 static_assert(LEVELFILE_SHORT_COLUMNS == SHORT_COLUMNS && LEVELFILE_LONG_COLUMNS == LONG_COLUMNS);

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/platform.h"
+#include "base/progress.h"
+#include "base/sys.h"
+#include "base/utils.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "board/field.h"
@@ -14,10 +18,6 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "effects/pix.h"
-#include "base/platform.h"
-#include "base/progress.h"
-#include "base/sys.h"
-#include "base/utils.h"
 #include "menu/menu.h"
 #include "net/mailbox.h"
 #include "net/netgame.h"
