@@ -10,9 +10,9 @@
 #include "display/display.h"
 #include "display/text.h"
 #include "input/pad.h"
+#include "net/link.h"
 #include "net/localaddr.h"
 #include "net/netgame.h"
-#include "net/transport.h"
 
 namespace {
 
@@ -55,9 +55,10 @@ void RunPass(MenuState* state, const MenuPage*)
         display_UpdateScreen();
     }
 
-    if (SDLNet_ResolveHost(nullptr, NET_PORT) == -1) {
+    const int listening = link_Listen();
+    if (listening == LINK_UNRESOLVED) {
         state->error = HOST_ERROR_UNRESOLVED;
-    } else if (SDLNet_TCP_Open(&net_listen_socket) == -1) {
+    } else if (listening != LINK_OK) {
         state->error = HOST_ERROR_PORT_IN_USE;
     } else {
         for (;;) {
@@ -68,7 +69,7 @@ void RunPass(MenuState* state, const MenuPage*)
                 state->error = HOST_ERROR_CANCELLED;
                 break;
             }
-            if (SDLNet_TCP_Accept() != -1) {
+            if (link_Accept()) {
                 break;
             }
             // The accept is polled: a short sleep between tries keeps the wait from taking a core,
@@ -78,7 +79,7 @@ void RunPass(MenuState* state, const MenuPage*)
             timer_RealDelay(HOST_POLL_MS);
         }
     }
-    SDLNet_TCP_Close(&net_listen_socket);
+    link_StopListening();
 
     if (state->error == MENU_ERROR_NONE) {
         state->done = 1;
