@@ -16,6 +16,8 @@
 #include "base/timer.h"
 #include "base/utils.h"
 #include "input/pad.h"
+#include "menu/gamelist.h"
+#include "net/discovery.h"
 #include "net/localaddr.h"
 #include "net/netgame.h"
 #include "net/transport.h"
@@ -88,6 +90,7 @@ constexpr int ADDRESS_FONT_SHEET = FONT_SMALL * FONT_COLOUR_COUNT + FONT_ROUGE;
 constexpr int HOST_ADDRESSES_LABEL_Y = 270;
 constexpr int HOST_ADDRESSES_Y = 310;
 constexpr int HOST_ADDRESS_LINE = 36;
+constexpr int HOST_PORT_TEXT_SIZE = 12; // " PORT 65535"
 
 // Level chooser layout and pace.
 constexpr int LEVELS_TITLE_X = 96;                            // "CHOOSE A LEVEL", 14 medium glyphs, centred
@@ -510,6 +513,19 @@ void DrawJoinPage(MenuState* state, const MenuPageInfo* info)
     QueueButton(*info->buttons[0].off_picture, info->buttons[0].x, info->buttons[0].y);
     DrawX(FONT_BLEU);
     DrawProductLine();
+    gamelist_Open(timer_GetTicks());
+}
+
+// The address of a game chosen in the list, or the first one heard, in place of what the field held.
+void PutAddress(MenuState* state, const char* address)
+{
+    while (state->address_length > 0) {
+        state->address_length--;
+        QueueAddressCell(cache_ip, 0, state->address_length);
+    }
+    for (int i = 0; address[i] != '\0' && i < MENU_ADDRESS_LENGTH_MAX; i++) {
+        TypeAddressCharacter(state, address[i]);
+    }
 }
 
 // Backspace and the typed characters of the address; several keys may land in one pass. A key
@@ -571,18 +587,37 @@ void RunJoinPage(MenuState* state, const MenuPageInfo* info)
         state->fire_released = 1;
     }
 
-    // Address entry and highlights
+    // Address entry, the games heard, highlights. An empty field takes the first game heard, so that
+    // CONNECT joins it; a typed address is never replaced by one.
     EditAddress(state, keys);
+    const int heard = gamelist_Pass(timer_GetTicks(), x, y);
+    if ((heard & DISCOVERY_GAME_FOUND) != 0 && state->address_length == 0) {
+        PutAddress(state, discovery_games[0].address);
+    }
     ComputeHover(state, info, x, y);
     UpdateHighlights(state, info);
 
-    // Fire
+    // Fire: a game of the list puts its address in the field; it joins nothing by itself.
     if (UpdateMenuCursor(nullptr, nullptr) && state->fire_released) {
-        ActivateHovered(state, info);
+        const int game = gamelist_Hovered();
+        if (game >= 0) {
+            sound_Play(SOUND_MENU_PRESS, 0, SOUND_CENTRE);
+            PutAddress(state, discovery_games[game].address);
+            state->fire_released = 0;
+        } else {
+            ActivateHovered(state, info);
+        }
     }
 }
 
-// What the other player types to join: this machine's addresses, read once as the page opens.
+// The TCP port the host page listens on: the game's, unless a test moved it.
+uint16_t HostPort()
+{
+    return transport_port_override != 0 ? transport_port_override : NET_PORT;
+}
+
+// What the other player types to join: this machine's addresses, read once as the page opens, each
+// with the port beside it.
 void DrawHostAddresses()
 {
     char addresses[LOCALADDR_MAX][LOCALADDR_TEXT_SIZE];
@@ -595,7 +630,9 @@ void DrawHostAddresses()
     display_DrawText(length, FONT_ORANGE, FONT_SMALL, (LOGICAL_WIDTH - length * GLYPH_WIDTHS[FONT_SMALL]) / 2,
                      HOST_ADDRESSES_LABEL_Y);
     for (int i = 0; i < count; i++) {
-        length = display_SetText(addresses[i]);
+        char line[LOCALADDR_TEXT_SIZE + HOST_PORT_TEXT_SIZE];
+        std::snprintf(line, sizeof line, "%.15s PORT %u", addresses[i], HostPort());
+        length = display_SetText(line);
         display_DrawText(length, FONT_ROUGE, FONT_SMALL,
                          (LOGICAL_WIDTH - length * GLYPH_WIDTHS[FONT_SMALL]) / 2,
                          HOST_ADDRESSES_Y + i * HOST_ADDRESS_LINE);
@@ -624,7 +661,10 @@ void RunHostPage(MenuState* state)
     } else if (SDLNet_TCP_Open(&net_listen_socket) == -1) {
         state->error = HOST_ERROR_PORT_IN_USE;
     } else {
+        // While it waits, and only then, the page announces itself on the local network.
+        discovery_StartAnnouncing(HostPort(), timer_RealTicks());
         for (;;) {
+            discovery_Announce(timer_RealTicks());
             platform_PumpEvents();
             const Uint8* keys = GP2X_GetKeyState(nullptr);
             if (keys[SDLK_ESCAPE]) {
@@ -641,6 +681,7 @@ void RunHostPage(MenuState* state)
             sys_ServiceRequests();
             timer_RealDelay(HOST_POLL_MS);
         }
+        discovery_StopAnnouncing();
     }
     SDLNet_TCP_Close(&net_listen_socket);
 
@@ -802,6 +843,10 @@ void menu_RunPass(MenuState* state)
         } else {
             RunButtonPage(state, info);
         }
+    }
+    // The join page listens only while it is open.
+    if (menu_page != PAGE_JOIN || state->done || quit_game != 0) {
+        gamelist_Close();
     }
     EndPass(state);
 }

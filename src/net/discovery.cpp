@@ -18,7 +18,9 @@ unsigned long discovery_announcements_sent = 0;
 uint16_t discovery_port_override = 0;
 
 static const DiscoveryDriver* const DRIVERS[] = {&discovery_udp_driver, &discovery_null_driver};
-const DiscoveryDriver* discovery_driver = &discovery_udp_driver;
+// Nothing is sent or heard before start-up says so: a test that never starts the game up never
+// broadcasts.
+const DiscoveryDriver* discovery_driver = &discovery_null_driver;
 
 namespace {
 
@@ -35,6 +37,7 @@ constexpr uint32_t REPORT_MS = 1000;
 
 // The announcing side.
 uint8_t announcement[ANNOUNCE_SIZE];
+char announcement_name[ANNOUNCE_NAME_MAX + 1];
 uint32_t broadcasts[DISCOVERY_BROADCASTS_MAX];
 int broadcast_count = 0;
 uint32_t next_announcement_ms = 0;
@@ -95,6 +98,7 @@ int Hear(const Announcement& heard, uint32_t sender, uint32_t now)
     game.address_number = sender;
     game.port = heard.port;
     game.heard_ms = now;
+    std::printf("discovery: heard %s at %s\n", game.name, game.address);
     return DISCOVERY_LIST_CHANGED | DISCOVERY_GAME_FOUND;
 }
 
@@ -104,6 +108,8 @@ int ForgetSilentGames(uint32_t now)
     for (int i = 0; i < discovery_game_count; i++) {
         if (!IsPast(now, discovery_games[i].heard_ms + DISCOVERY_FORGET_MS)) {
             discovery_games[kept++] = discovery_games[i];
+        } else {
+            std::printf("discovery: %s at %s gone\n", discovery_games[i].name, discovery_games[i].address);
         }
     }
     const int changed = kept != discovery_game_count;
@@ -147,9 +153,7 @@ void discovery_SetDriver(const DiscoveryDriver* driver)
 void discovery_Init()
 {
     const char* asked = std::getenv(SWITCH_VARIABLE);
-    if (asked != nullptr && std::strcmp(asked, "0") == 0) {
-        discovery_UseDriver("null");
-    }
+    discovery_UseDriver(asked != nullptr && std::strcmp(asked, "0") == 0 ? "null" : "udp");
 }
 
 void discovery_StartAnnouncing(uint16_t tcp_port, uint32_t now_ms)
@@ -158,7 +162,8 @@ void discovery_StartAnnouncing(uint16_t tcp_port, uint32_t now_ms)
     discovery_announcements_sent = 0;
     char machine_name[MACHINE_NAME_SIZE];
     discovery_driver->machine_name(machine_name, sizeof machine_name);
-    announce_Build(tcp_port, machine_name, announcement);
+    announce_CleanName(machine_name, announcement_name);
+    announce_Build(tcp_port, announcement_name, announcement);
     // Only the broadcast addresses of this machine's own interfaces, read now as the page shows them.
     broadcast_count = localaddr_ListBroadcasts(broadcasts, DISCOVERY_BROADCASTS_MAX);
     if (broadcast_count == 0 || discovery_driver->open_sender() != 0) {
@@ -166,6 +171,14 @@ void discovery_StartAnnouncing(uint16_t tcp_port, uint32_t now_ms)
     }
     discovery_announcing = 1;
     next_announcement_ms = now_ms;
+    std::printf("discovery: announcing %s, TCP port %u, on UDP port %u to", announcement_name, tcp_port,
+                Port());
+    for (int i = 0; i < broadcast_count; i++) {
+        char dotted[LOCALADDR_TEXT_SIZE];
+        DottedText(broadcasts[i], dotted);
+        std::printf(" %s", dotted);
+    }
+    std::printf("\n");
 }
 
 void discovery_Announce(uint32_t now_ms)

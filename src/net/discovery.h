@@ -51,7 +51,7 @@ struct DiscoveryDriver {
 
 extern const DiscoveryDriver discovery_udp_driver;  // BSD sockets; the game's
 extern const DiscoveryDriver discovery_null_driver; // sends nothing, hears nothing
-extern const DiscoveryDriver* discovery_driver;     // UDP unless changed
+extern const DiscoveryDriver* discovery_driver;     // null until discovery_Init picks UDP
 
 // Picks the driver by name ("udp" or "null"); 0, or -1 for a name no driver has. Called at start-up,
 // or while neither page is open.
@@ -60,7 +60,8 @@ int discovery_UseDriver(const char* name);
 // Test seam: a driver of the test's own, which scripts what is heard and records what is sent.
 void discovery_SetDriver(const DiscoveryDriver* driver);
 
-// Called once at start-up: ZORBIX_DISCOVERY=0 in the environment turns discovery off (the null driver).
+// Called once at start-up: the UDP driver, unless ZORBIX_DISCOVERY=0 in the environment turns discovery
+// off (the null driver).
 void discovery_Init();
 
 // The host page, from the moment it waits to the moment it stops: a player connected, START, an

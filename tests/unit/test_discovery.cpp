@@ -121,7 +121,7 @@ class DiscoveryTest : public ::testing::Test {
     {
         discovery_StopListening();
         discovery_StopAnnouncing();
-        discovery_UseDriver("udp");
+        discovery_UseDriver("null");
     }
 };
 
@@ -285,6 +285,7 @@ TEST(DiscoveryUdp, TheListenerHearsAnnouncementsWithoutWaiting)
     EXPECT_EQ(discovery_ignored[ANNOUNCE_BAD_LENGTH], 1u);
     discovery_StopListening();
     discovery_port_override = 0;
+    discovery_UseDriver("null");
     EXPECT_FALSE(discovery_listening);
 }
 
