@@ -16,9 +16,14 @@
 #include <cstring>
 #include <ctime>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
+#include "base/timer.h"
+#include "base/utils.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "board/field.h"
@@ -28,10 +33,9 @@
 #include "display/display.h"
 #include "effects/pix.h"
 #include "frame/frame.h"
-#include "base/timer.h"
-#include "base/utils.h"
 #include "input/pad.h"
 #include "menu/menu.h"
+#include "net/discovery.h"
 #include "net/netgame.h"
 #include "sound/sound.h"
 
@@ -49,6 +53,12 @@ constexpr int SOLO_FIRE_EVERY = 45; // frames between two scripted shots
 constexpr int MENU_IDLE_PASSES = 600;
 constexpr int MENU_PAGES[] = {PAGE_MAIN, PAGE_SINGLE, PAGE_MULTI, PAGE_VS_CPU, PAGE_NETWORK, PAGE_JOIN};
 
+constexpr uint16_t ANNOUNCED_PORT = 9714;
+constexpr int JOIN_PASSES = 600;        // the JOIN SERVER page listening, ten seconds of it
+constexpr int ANNOUNCE_EVERY = 60;      // frames between two announcements of the game it hears
+constexpr int FLOOD_PER_FRAME = 170;    // malformed datagrams a frame: 10,000 a second
+constexpr int FLOOD_DATAGRAM_SIZE = 40; // not an announcement's length
+
 constexpr int MAX_FRAMES = 8000;
 constexpr int PATH_SIZE = 512;
 
@@ -62,7 +72,7 @@ struct Tally {
     int count;
 };
 
-Tally tallies[4];
+Tally tallies[6];
 Tally* tally = nullptr;
 int next_frame_is_start = 0;
 
@@ -309,6 +319,55 @@ void RunMenu()
     }
 }
 
+// The JOIN SERVER page listening on a port of the loopback, a game announcing itself once a second and,
+// with flood set, 170 malformed datagrams a frame besides; they are sent between frames, so only the
+// page's own work is counted. Returns with the page left.
+void RunListeningJoinPage(int flood)
+{
+    const int sender = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(sender, reinterpret_cast<sockaddr*>(&to), sizeof to); // a free port, which the page takes over
+    socklen_t length = sizeof to;
+    getsockname(sender, reinterpret_cast<sockaddr*>(&to), &length);
+    discovery_port_override = ntohs(to.sin_port);
+    to.sin_port = htons(discovery_port_override);
+    close(sender);
+    const int out = socket(AF_INET, SOCK_DGRAM, 0);
+    uint8_t announcement[ANNOUNCE_SIZE];
+    announce_Build(ANNOUNCED_PORT, "bench", announcement);
+    uint8_t junk[FLOOD_DATAGRAM_SIZE] = {};
+
+    discovery_UseDriver("udp");
+    MenuState state = {};
+    pad_script = IdlePad;
+    menu_Enter(&state);
+    menu_page = PAGE_JOIN;
+    next_frame_is_start = 1;
+    for (int pass = 0; pass < JOIN_PASSES; pass++) {
+        if (pass % ANNOUNCE_EVERY == 0) {
+            sendto(out, announcement, sizeof announcement, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        for (int i = 0; flood && i < FLOOD_PER_FRAME; i++) {
+            sendto(out, junk, sizeof junk, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        StartFrame();
+        menu_RunPass(&state);
+        EndFrame();
+        timer_Advance(FRAME_MS);
+    }
+    if (discovery_game_count != 1) {
+        std::fprintf(stderr, "bench_frames: the listening join page lists %d games, not 1\n",
+                     discovery_game_count);
+    }
+    menu_page = PAGE_NETWORK; // the next pass leaves the page, which stops listening
+    menu_RunPass(&state);
+    close(out);
+    discovery_UseDriver("null");
+    discovery_port_override = 0;
+}
+
 // ---- the report ----
 
 double Percentile(double* costs, int count, double fraction)
@@ -402,6 +461,8 @@ int main(int argc, char** argv)
     tallies[1].name = "solo";
     tallies[2].name = "menu";
     tallies[3].name = "sound";
+    tallies[4].name = "join";
+    tallies[5].name = "flood";
     tally = &tallies[0];
     PlayBattles();
     tally = &tallies[1];
@@ -410,6 +471,10 @@ int main(int argc, char** argv)
     RunMenu();
     tally = &tallies[3];
     PlayBattlesWithSound();
+    tally = &tallies[4];
+    RunListeningJoinPage(0);
+    tally = &tallies[5];
+    RunListeningJoinPage(1);
     pad_script = nullptr;
     loop_frame_hook = nullptr;
     if (profile_only) {
@@ -420,12 +485,14 @@ int main(int argc, char** argv)
     std::printf("\nFrame cost, seed %d, %u-ms frames, the screen update left out; in %s", SEED, FRAME_MS,
                 under_callgrind ? "instructions (and % of the handheld's 3.33 M a frame)\n"
                                 : "microseconds of processor time\n");
-    std::printf("battle: CPU against CPU at the strongest level; solo: levels 1, 2, 12 and 42 from a "
-                "scripted pad; menu: every page drawn once, then the main page idle; sound: the battle "
-                "again with the sound on, each frame mixing its %u ms of sound (%.1f s mixed)\n\n",
-                FRAME_MS,
-                audio_captured ? static_cast<double>(mixed_bytes) / (captured_spec.freq * FrameBytes())
-                               : 0.0);
+    std::printf(
+        "battle: CPU against CPU at the strongest level; solo: levels 1, 2, 12 and 42 from a "
+        "scripted pad; menu: every page drawn once, then the main page idle; sound: the battle "
+        "again with the sound on, each frame mixing its %u ms of sound (%.1f s mixed); join: the JOIN "
+        "SERVER page listening, a game announcing itself once a second; flood: the same under "
+        "10,000 malformed datagrams a second\n\n",
+        FRAME_MS,
+        audio_captured ? static_cast<double>(mixed_bytes) / (captured_spec.freq * FrameBytes()) : 0.0);
     std::printf("mode    frames  mean (all)        ordinary frames: mean, median, 99th percentile, worst"
                 "                 start frames: count, mean, worst\n");
     for (Tally& t : tallies) {
