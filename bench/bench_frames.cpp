@@ -357,7 +357,7 @@ void RunListeningJoinPage(int flood)
         EndFrame();
         timer_Advance(FRAME_MS);
     }
-    if (discovery_game_count != 1) {
+    if (!flood && discovery_game_count != 1) {
         std::fprintf(stderr, "bench_frames: the listening join page lists %d games, not 1\n",
                      discovery_game_count);
     }
