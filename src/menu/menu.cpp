@@ -4,17 +4,17 @@
 
 #include <cstdio>
 
-#include "board/field.h"
-#include "board/level.h"
-#include "display/chargement.h"
-#include "display/display.h"
-#include "display/text.h"
 #include "base/gamemode.h"
 #include "base/platform.h"
 #include "base/progress.h"
 #include "base/sys.h"
 #include "base/timer.h"
 #include "base/utils.h"
+#include "board/field.h"
+#include "board/level.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "display/text.h"
 #include "input/pad.h"
 #include "net/localaddr.h"
 #include "net/netgame.h"
