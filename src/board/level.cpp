@@ -8,11 +8,11 @@
 
 #include <sys/stat.h>
 
+#include "base/sys.h"
 #include "board/levelfile.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
-#include "base/sys.h"
 
 static_assert(LEVELFILE_ROWS == GRID_ROWS && LEVELFILE_MAX_COLUMNS <= GRID_COLUMNS);
 static_assert(LEVELFILE_SHORT_COLUMNS == SHORT_COLUMNS && LEVELFILE_LONG_COLUMNS == LONG_COLUMNS);
@@ -20,6 +20,8 @@ static_assert(LEVELFILE_NEUTRAL == CELL_NEUTRAL && LEVELFILE_COLOURS == COLOUR_C
 
 int level_number;
 char level_name[LEVELFILE_NAME_SIZE];
+int level_par = 0;
+SDL_Surface* level_screen_background = nullptr;
 
 static const char* const LEVEL_FILE_FORMAT = "levels/level%d.txt";
 static const char* const FIRST_LEVEL_FILE = "levels/level1.txt";
@@ -161,6 +163,7 @@ static int NextEvent(LevelReader* reader, FILE* file, const char* name)
 static void ApplyLayout(PlayerField* field, const LevelLayout* layout)
 {
     SDL_Surface* screen_background = *layout->screen_background;
+    level_screen_background = screen_background;
     display_Blit(screen_background, nullptr, GP2Xscreen, nullptr);
     display_UpdateScreen();
 
@@ -231,6 +234,9 @@ void LoadLevel(PlayerField* field)
             PlaceBubble(field, reader.cell_column, reader.cell_row, reader.cell_value);
         }
     }
+    // After it, the level's par, when the file has one.
+    unsigned char trailer[LEVELFILE_TRAILER_MAX];
+    level_par = levelfile_ParsePar(trailer, fread(trailer, 1, sizeof trailer, file));
     fclose(file);
 }
 

@@ -9,6 +9,9 @@
 
 extern int level_number;
 extern char level_name[LEVELFILE_NAME_SIZE]; // name of the level LoadLevel loaded last, "" for none
+extern int level_par; // the par of the level LoadLevel loaded last (its PAR line), 0 for none
+// The picture behind the level LoadLevel laid out last, what the texts beside the field stand on.
+extern SDL_Surface* level_screen_background;
 
 void LoadLevel(PlayerField* field);
 
@@ -25,7 +28,8 @@ int level_ReadName(int number, char* name, int size);
 // beach), 11-20 world 1, and so on; level 101 and beyond (or a missing number) come round again.
 constexpr int LEVEL_WORLD_SIZE = 10;
 constexpr int LEVEL_WORLD_COUNT = 10;
-inline int level_WorldOf(int number) {
+inline int level_WorldOf(int number)
+{
     return number < 1 ? 0 : ((number - 1) / LEVEL_WORLD_SIZE) % LEVEL_WORLD_COUNT;
 }
 

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/platform.h"
+#include "base/progress.h"
+#include "base/sys.h"
+#include "base/utils.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "board/field.h"
@@ -14,10 +18,6 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "effects/pix.h"
-#include "base/platform.h"
-#include "base/progress.h"
-#include "base/sys.h"
-#include "base/utils.h"
 #include "menu/menu.h"
 #include "net/mailbox.h"
 #include "net/netgame.h"
@@ -62,7 +62,10 @@ void frame_StartUp(int argc, char** argv)
     GP2Xscreen = display_InitSDL();
     platform_RequireVisibleDisplay();
 
-    // Without an audio device the game runs silent.
+    // What earlier sessions kept: the sound setting, the level chooser, the records and the join page.
+    progress_Load();
+
+    // Without an audio device the game runs silent; with one, as the player left the sound.
     sound_Init();
 
     if (SDLNet_Init() == -1) {
@@ -89,9 +92,6 @@ void frame_StartUp(int argc, char** argv)
     display_SetTemplateSizes();
 
     pix_InitAnimPix();
-
-    // What earlier sessions kept: the level chooser and the join page offer it.
-    progress_Load();
 
     std::printf("main: calling SDL_CreateMutex\n");
     if (mailbox_Init() != 0) {
