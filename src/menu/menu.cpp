@@ -4,17 +4,18 @@
 
 #include <cstdio>
 
-#include "board/field.h"
-#include "board/level.h"
-#include "display/chargement.h"
-#include "display/display.h"
-#include "display/text.h"
 #include "base/gamemode.h"
 #include "base/platform.h"
 #include "base/progress.h"
 #include "base/sys.h"
 #include "base/timer.h"
 #include "base/utils.h"
+#include "board/field.h"
+#include "board/level.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "display/notice.h"
+#include "display/text.h"
 #include "input/pad.h"
 #include "net/localaddr.h"
 #include "net/netgame.h"
@@ -802,6 +803,9 @@ void menu_RunPass(MenuState* state)
         } else {
             RunButtonPage(state, info);
         }
+    }
+    if (menu_page != PAGE_HOST) {
+        notice_Draw(bg_full_menu, NOTICE_MENU_X, NOTICE_MENU_Y);
     }
     EndPass(state);
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/progress.h"
+#include "base/timer.h"
 #include "battle/match.h"
 #include "board/field.h"
 #include "board/level.h"
@@ -17,8 +19,6 @@
 #include "display/display.h"
 #include "display/text.h"
 #include "frame/frame.h"
-#include "base/progress.h"
-#include "base/timer.h"
 #include "input/pad.h"
 #include "menu/menu.h"
 #include "net/netgame.h"
