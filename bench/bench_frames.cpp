@@ -1,9 +1,9 @@
 // Prints what one frame costs the game: the real battle loop (CPU against CPU at the strongest level),
-// solo levels played from a scripted pad and the idle main menu, all headless with a controlled clock
-// and a fixed seed, the final screen update left out; then the same battle again with the sound on,
-// SDL_mixer's mixing of each frame's 17 ms of sound counted in the frame. Under callgrind it counts
-// instructions per frame (a statistics dump at the end of every frame); run natively it measures processor
-// time.
+// solo levels played from a scripted pad, the idle main menu and level 1 alone with its aim guide, all
+// headless with a controlled clock and a fixed seed, the final screen update left out; then the same
+// battle again with the sound on, SDL_mixer's mixing of each frame's 17 ms of sound counted in the frame.
+// Under callgrind it counts instructions per frame (a statistics dump at the end of every frame); run
+// natively it measures processor time.
 //
 //   valgrind --tool=callgrind build/bench_frames     # instructions, the same figures on every run
 //   build/bench_frames                               # microseconds of processor time
@@ -16,6 +16,9 @@
 #include <cstring>
 #include <ctime>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
@@ -32,6 +35,7 @@
 #include "frame/frame.h"
 #include "input/pad.h"
 #include "menu/menu.h"
+#include "net/discovery.h"
 #include "net/netgame.h"
 #include "sound/sound.h"
 
@@ -45,9 +49,16 @@ constexpr double BUDGET = 200e6 / 60; // instructions a frame on the handheld: 2
 constexpr int BATTLE_FRAMES = 3600;           // one minute of CPU against CPU
 constexpr int SOLO_LEVELS[] = {1, 2, 12, 42}; // level 1 has the aim guide; 42 is a long field
 constexpr int SOLO_FRAMES_PER_LEVEL = 900;
-constexpr int SOLO_FIRE_EVERY = 45; // frames between two scripted shots
+constexpr int SOLO_FIRE_EVERY = 45;    // frames between two scripted shots
+constexpr int AIM_GUIDE_FRAMES = 3000; // level 1 alone, the aim guide drawn every frame
 constexpr int MENU_IDLE_PASSES = 600;
 constexpr int MENU_PAGES[] = {PAGE_MAIN, PAGE_SINGLE, PAGE_MULTI, PAGE_VS_CPU, PAGE_NETWORK, PAGE_JOIN};
+
+constexpr uint16_t ANNOUNCED_PORT = 9714;
+constexpr int JOIN_PASSES = 600;        // the JOIN SERVER page listening, ten seconds of it
+constexpr int ANNOUNCE_EVERY = 60;      // frames between two announcements of the game it hears
+constexpr int FLOOD_PER_FRAME = 170;    // malformed datagrams a frame: 10,000 a second
+constexpr int FLOOD_DATAGRAM_SIZE = 40; // not an announcement's length
 
 constexpr int MAX_FRAMES = 8000;
 constexpr int PATH_SIZE = 512;
@@ -62,7 +73,8 @@ struct Tally {
     int count;
 };
 
-Tally tallies[4];
+constexpr int TALLY_COUNT = 7;
+Tally tallies[TALLY_COUNT];
 Tally* tally = nullptr;
 int next_frame_is_start = 0;
 
@@ -269,19 +281,25 @@ void PlayBattlesWithSound()
     sound_Quit();
 }
 
+// One solo level from the scripted pad for `frames` frames, or until it is lost.
+void PlaySoloLevel(int level, int frames)
+{
+    game_mode = MODE_SOLO;
+    player1_field.cpu_level = 0;
+    player2_field.cpu_level = 0;
+    frame_LayOutFields();
+    level_number = level - 1; // the battle start moves on to the next level
+    frame_number = 0;
+    frame_limit = frames;
+    pad_script = SoloPad;
+    StartFrame();
+    PlayMatch();
+}
+
 void PlaySoloLevels()
 {
     for (int level : SOLO_LEVELS) {
-        game_mode = MODE_SOLO;
-        player1_field.cpu_level = 0;
-        player2_field.cpu_level = 0;
-        frame_LayOutFields();
-        level_number = level - 1; // the battle start moves on to the next level
-        frame_number = 0;
-        frame_limit = SOLO_FRAMES_PER_LEVEL;
-        pad_script = SoloPad;
-        StartFrame();
-        PlayMatch();
+        PlaySoloLevel(level, SOLO_FRAMES_PER_LEVEL);
     }
 }
 
@@ -307,6 +325,55 @@ void RunMenu()
         EndFrame();
         timer_Advance(FRAME_MS);
     }
+}
+
+// The JOIN SERVER page listening on a port of the loopback, a game announcing itself once a second and,
+// with flood set, 170 malformed datagrams a frame besides; they are sent between frames, so only the
+// page's own work is counted. Returns with the page left.
+void RunListeningJoinPage(int flood)
+{
+    const int sender = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(sender, reinterpret_cast<sockaddr*>(&to), sizeof to); // a free port, which the page takes over
+    socklen_t length = sizeof to;
+    getsockname(sender, reinterpret_cast<sockaddr*>(&to), &length);
+    discovery_port_override = ntohs(to.sin_port);
+    to.sin_port = htons(discovery_port_override);
+    close(sender);
+    const int out = socket(AF_INET, SOCK_DGRAM, 0);
+    uint8_t announcement[ANNOUNCE_SIZE];
+    announce_Build(ANNOUNCED_PORT, "bench", announcement);
+    uint8_t junk[FLOOD_DATAGRAM_SIZE] = {};
+
+    discovery_UseDriver("udp");
+    MenuState state = {};
+    pad_script = IdlePad;
+    menu_Enter(&state);
+    menu_page = PAGE_JOIN;
+    next_frame_is_start = 1;
+    for (int pass = 0; pass < JOIN_PASSES; pass++) {
+        if (pass % ANNOUNCE_EVERY == 0) {
+            sendto(out, announcement, sizeof announcement, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        for (int i = 0; flood && i < FLOOD_PER_FRAME; i++) {
+            sendto(out, junk, sizeof junk, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        StartFrame();
+        menu_RunPass(&state);
+        EndFrame();
+        timer_Advance(FRAME_MS);
+    }
+    if (!flood && discovery_game_count != 1) {
+        std::fprintf(stderr, "bench_frames: the listening join page lists %d games, not 1\n",
+                     discovery_game_count);
+    }
+    menu_page = PAGE_NETWORK; // the next pass leaves the page, which stops listening
+    menu_RunPass(&state);
+    close(out);
+    discovery_UseDriver("null");
+    discovery_port_override = 0;
 }
 
 // ---- the report ----
@@ -401,7 +468,10 @@ int main(int argc, char** argv)
     tallies[0].name = "battle";
     tallies[1].name = "solo";
     tallies[2].name = "menu";
-    tallies[3].name = "sound";
+    tallies[3].name = "level 1";
+    tallies[4].name = "sound";
+    tallies[5].name = "join";
+    tallies[6].name = "flood";
     tally = &tallies[0];
     PlayBattles();
     tally = &tallies[1];
@@ -409,7 +479,13 @@ int main(int argc, char** argv)
     tally = &tallies[2];
     RunMenu();
     tally = &tallies[3];
+    PlaySoloLevel(1, AIM_GUIDE_FRAMES);
+    tally = &tallies[4];
     PlayBattlesWithSound();
+    tally = &tallies[5];
+    RunListeningJoinPage(0);
+    tally = &tallies[6];
+    RunListeningJoinPage(1);
     pad_script = nullptr;
     loop_frame_hook = nullptr;
     if (profile_only) {
@@ -421,9 +497,12 @@ int main(int argc, char** argv)
                 under_callgrind ? "instructions (and % of the handheld's 3.33 M a frame)\n"
                                 : "microseconds of processor time\n");
     std::printf("battle: CPU against CPU at the strongest level; solo: levels 1, 2, 12 and 42 from a "
-                "scripted pad; menu: every page drawn once, then the main page idle; sound: the battle "
-                "again with the sound on, each frame mixing its %u ms of sound (%.1f s mixed)\n\n",
-                FRAME_MS,
+                "scripted pad; menu: every page drawn once, then the main page idle; level 1: the first "
+                "level and its aim guide for %d frames from the scripted pad; sound: the battle again "
+                "with the sound on, each frame mixing its %u ms of sound (%.1f s mixed); join: the JOIN "
+                "SERVER page listening, a game announcing itself once a second; flood: the same under "
+                "10,000 malformed datagrams a second\n\n",
+                AIM_GUIDE_FRAMES, FRAME_MS,
                 audio_captured ? static_cast<double>(mixed_bytes) / (captured_spec.freq * FrameBytes())
                                : 0.0);
     std::printf("mode    frames  mean (all)        ordinary frames: mean, median, 99th percentile, worst"
