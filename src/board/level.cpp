@@ -8,15 +8,16 @@
 
 #include <sys/stat.h>
 
+#include "base/sys.h"
 #include "board/levelfile.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
-#include "base/sys.h"
 
 static_assert(LEVELFILE_ROWS == GRID_ROWS && LEVELFILE_MAX_COLUMNS <= GRID_COLUMNS);
 static_assert(LEVELFILE_SHORT_COLUMNS == SHORT_COLUMNS && LEVELFILE_LONG_COLUMNS == LONG_COLUMNS);
 static_assert(LEVELFILE_NEUTRAL == CELL_NEUTRAL && LEVELFILE_COLOURS == COLOUR_COUNT);
+static_assert(LEVEL_WORLD_COUNT == WORLD_COUNT); // one scene per world in the picture catalogue
 
 int level_number;
 char level_name[LEVELFILE_NAME_SIZE];
@@ -35,7 +36,7 @@ constexpr int PLAY_AREA_MARGIN = 5; // the play-area background reaches this far
 struct LevelLayout {
     int columns;
     SDL_Surface** field_background;
-    SDL_Surface** screen_background;
+    SDL_Surface** screen_background; // the beach's; the later worlds have one scene for both fields
     const SDL_Rect* bg_src_rect;
     const SDL_Rect* bg_dst_rect;
     SDL_Surface** ceiling_sprite;
@@ -158,9 +159,15 @@ static int NextEvent(LevelReader* reader, FILE* file, const char* name)
     return event;
 }
 
-static void ApplyLayout(PlayerField* field, const LevelLayout* layout)
+// The scene behind the level: the world's, or for the beach the one that goes with the field's width.
+static SDL_Surface* ScreenBackground(const LevelLayout* layout)
 {
-    SDL_Surface* screen_background = *layout->screen_background;
+    const int world = level_WorldOf(level_number);
+    return world == 0 ? *layout->screen_background : world_backgrounds[world];
+}
+
+static void ApplyLayout(PlayerField* field, const LevelLayout* layout, SDL_Surface* screen_background)
+{
     display_Blit(screen_background, nullptr, GP2Xscreen, nullptr);
     display_UpdateScreen();
 
@@ -211,8 +218,9 @@ void LoadLevel(PlayerField* field)
     // The first byte chooses the layout.
     NextEvent(&reader, file, name);
     const LevelLayout* layout = reader.long_field ? &LONG_LAYOUT : &SHORT_LAYOUT;
-    ApplyLayout(field, layout);
-    DrawCaption(field, *layout->screen_background);
+    SDL_Surface* screen_background = ScreenBackground(layout);
+    ApplyLayout(field, layout, screen_background);
+    DrawCaption(field, screen_background);
 
     // The rest of the first line is the level's name in our files; the layout does not depend on it.
     while (reader.state == LEVELFILE_IN_FIRST_LINE) {
@@ -232,6 +240,16 @@ void LoadLevel(PlayerField* field)
         }
     }
     fclose(file);
+}
+
+// The scenes are drawn by tools/art_worlds.py, which lists the same names.
+static const char* const WORLD_NAMES[LEVEL_WORLD_COUNT] = {
+    "BEACH",   "CORAL REEF", "FOREST", "ICE CAVES",  "DESERT",
+    "VOLCANO", "NIGHT CITY", "CLOUDS", "CANDY LAND", "SPACE"};
+
+const char* level_WorldName(int world)
+{
+    return world >= 0 && world < LEVEL_WORLD_COUNT ? WORLD_NAMES[world] : "";
 }
 
 static int LevelFileExists(int number)

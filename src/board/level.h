@@ -25,9 +25,14 @@ int level_ReadName(int number, char* name, int size);
 // beach), 11-20 world 1, and so on; level 101 and beyond (or a missing number) come round again.
 constexpr int LEVEL_WORLD_SIZE = 10;
 constexpr int LEVEL_WORLD_COUNT = 10;
-inline int level_WorldOf(int number) {
+inline int level_WorldOf(int number)
+{
     return number < 1 ? 0 : ((number - 1) / LEVEL_WORLD_SIZE) % LEVEL_WORLD_COUNT;
 }
+
+// A world's name as the level chooser writes it ("CORAL REEF"), in the font's letters; "" outside
+// 0 … LEVEL_WORLD_COUNT - 1.
+const char* level_WorldName(int world);
 
 // Reads every level file at start-up and ends the program at the first faulty one.
 void level_CheckAllLevels();

@@ -5,15 +5,16 @@
 
 #include <SDL_image.h>
 
+#include "base/sys.h"
 #include "display/display.h"
 #include "display/picturecheck.h"
 #include "display/text.h"
-#include "base/sys.h"
 
 SDL_Surface* font_sheets[FONT_SHEET_COUNT];
 SDL_Surface* bubble_sheets[BUBBLE_SHEET_COUNT];
 SDL_Surface* bg_plage_1j;
 SDL_Surface* bg_plage_2j;
+SDL_Surface* world_backgrounds[WORLD_COUNT];
 SDL_Surface* bg_full_menu;
 SDL_Surface* bg_playable_1p_court;
 SDL_Surface* bg_playable_1p_long;
@@ -256,6 +257,10 @@ void LoadAllSurfaces()
 
     bg_plage_1j = LoadSurfaceIMG("gfx/background/plage_1j.jpg");
     bg_plage_2j = LoadSurfaceIMG("gfx/background/plage_2j.jpg");
+    for (int world = 1; world < WORLD_COUNT; world++) {
+        std::snprintf(path, sizeof path, "gfx/background/world%d.jpg", world);
+        world_backgrounds[world] = LoadSurfaceIMG(path);
+    }
     bg_full_menu = LoadSurfaceIMG("gfx/background/bg_full_menu.jpg");
     bg_playable_1p_court = LoadSurfaceIMG("gfx/background/bg_playable_1p_court.jpg");
     bg_playable_1p_long = LoadSurfaceIMG("gfx/background/bg_playable_1p_long.jpg");
@@ -324,4 +329,7 @@ void FreeAllSurfaces()
     }
     Release(&bg_plage_1j);
     Release(&bg_plage_2j);
+    for (SDL_Surface*& picture : world_backgrounds) {
+        Release(&picture);
+    }
 }
