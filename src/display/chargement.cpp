@@ -234,6 +234,16 @@ static void LoadButtons(int first, int end)
     }
 }
 
+// The scenes of CLASSIC ADVENTURE's worlds after the beach.
+static void LoadWorlds()
+{
+    char path[PATH_SIZE];
+    for (int world = 1; world < WORLD_COUNT; world++) {
+        std::snprintf(path, sizeof path, "gfx/background/world%d.jpg", world);
+        world_backgrounds[world] = LoadSurfaceIMG(path);
+    }
+}
+
 // Called once by frame_StartUp, with the screen open; ends with the title screen on display.
 void LoadAllSurfaces()
 {
@@ -257,10 +267,7 @@ void LoadAllSurfaces()
 
     bg_plage_1j = LoadSurfaceIMG("gfx/background/plage_1j.jpg");
     bg_plage_2j = LoadSurfaceIMG("gfx/background/plage_2j.jpg");
-    for (int world = 1; world < WORLD_COUNT; world++) {
-        std::snprintf(path, sizeof path, "gfx/background/world%d.jpg", world);
-        world_backgrounds[world] = LoadSurfaceIMG(path);
-    }
+    LoadWorlds();
     bg_full_menu = LoadSurfaceIMG("gfx/background/bg_full_menu.jpg");
     bg_playable_1p_court = LoadSurfaceIMG("gfx/background/bg_playable_1p_court.jpg");
     bg_playable_1p_long = LoadSurfaceIMG("gfx/background/bg_playable_1p_long.jpg");
