@@ -84,12 +84,14 @@ for side in "$left_side" "$right_side"; do
 done
 
 # Shots in flight, landings and pops in level 11: the sides stay the reef's, frame after frame.
-# Each shot goes its own way.
+# Each shot goes its own way; a few looks each, so that the automatic fire (a loaded launcher fires
+# after 7 s) cannot pile a slow machine's field up to the danger line meanwhile.
 turns=("" Left Right)
+holds=(0 0.4 0.8)
 for shot in 1 2 3; do
-    [ -z "${turns[shot - 1]}" ] || e2e_hold_exactly "${turns[shot - 1]}" 0.4
+    [ -z "${turns[shot - 1]}" ] || e2e_hold_exactly "${turns[shot - 1]}" "${holds[shot - 1]}"
     e2e_hold_exactly space 0.15
-    for look in 1 2 3; do
+    for look in 1 2; do
         e2e_game_screenshot "$shots/world_play$shot-$look.png"
         shows "$shots/world_play$shot-$look.png" "$E2E_TMP/reef.png" "level 11, shot $shot, look $look"
     done
