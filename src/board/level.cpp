@@ -172,9 +172,9 @@ static SDL_Surface* ScreenBackground(const LevelLayout* layout)
 
 static void ApplyLayout(PlayerField* field, const LevelLayout* layout, int draw)
 {
-    level_screen_background = *layout->screen_background;
+    level_screen_background = ScreenBackground(layout);
     if (draw) {
-        display_Blit(ScreenBackground(layout), nullptr, GP2Xscreen, nullptr);
+        display_Blit(level_screen_background, nullptr, GP2Xscreen, nullptr);
         display_UpdateScreen();
     }
 
@@ -225,7 +225,7 @@ void level_Lay(PlayerField* field, const LevelFileData* data, int draw)
     battle_bg_dst_rect.x = static_cast<Sint16>(field->field_left - PLAY_AREA_MARGIN);
     battle_bg_dst_rect.y = static_cast<Sint16>(field->field_top - PLAY_AREA_MARGIN);
     if (draw) {
-        DrawCaption(field, ScreenBackground(layout));
+        DrawCaption(field, level_screen_background);
         display_AddFill(field->field_background, &battle_bg_src_rect, &battle_bg_dst_rect);
     }
     // Row by row, as the file is read.
@@ -279,7 +279,7 @@ void LoadLevel(PlayerField* field)
     NextEvent(&reader, file, name);
     const LevelLayout* layout = reader.long_field ? &LONG_LAYOUT : &SHORT_LAYOUT;
     ApplyLayout(field, layout, 1);
-    DrawCaption(field, ScreenBackground(layout));
+    DrawCaption(field, level_screen_background);
 
     // The rest of the first line is the level's name in our files; the layout does not depend on it.
     while (reader.state == LEVELFILE_IN_FIRST_LINE) {

@@ -241,6 +241,7 @@ TEST_F(Level, EachWorldOfTenLevelsHasItsScene)
         level_number = c.number;
         LoadLevel(field);
         EXPECT_TRUE(ScreenShows(c.scene));
+        EXPECT_EQ(level_screen_background, c.scene); // what the score and the notices beside it stand on
         EXPECT_GE(FindFill(c.scene, field->field_right - 16, 1), 0); // the caption's number is set on it
         std::remove(("levels/level" + std::to_string(c.number) + ".txt").c_str());
     }
