@@ -21,6 +21,7 @@
 #include "display/display.h"
 #include "effects/pix.h"
 #include "menu/menu.h"
+#include "net/discovery.h"
 #include "net/mailbox.h"
 #include "net/netgame.h"
 #include "net/transport.h"
@@ -90,7 +91,10 @@ void frame_StartUp(int argc, char** argv)
     GP2Xscreen = display_InitSDL();
     platform_RequireVisibleDisplay();
 
-    // Without an audio device the game runs silent.
+    // What earlier sessions kept: the sound setting, the level chooser, the records and the join page.
+    progress_Load();
+
+    // Without an audio device the game runs silent; with one, as the player left the sound.
     sound_Init();
 
     if (SDLNet_Init() == -1) {
@@ -99,6 +103,9 @@ void frame_StartUp(int argc, char** argv)
             "SDL_net. Raison: %s\n",
             platform_ErrorText());
     }
+
+    // Games find each other on the local network unless ZORBIX_DISCOVERY=0 says otherwise.
+    discovery_Init();
 
     // A quit request met between two frames ends the program as quitting from the menu would. Hooks
     // run newest first: the receiver thread is stopped before the goodbye closes the connection.
@@ -117,9 +124,6 @@ void frame_StartUp(int argc, char** argv)
     display_SetTemplateSizes();
 
     pix_InitAnimPix();
-
-    // What earlier sessions kept: the level chooser and the join page offer it.
-    progress_Load();
 
     std::printf("main: calling SDL_CreateMutex\n");
     if (mailbox_Init() != 0) {
