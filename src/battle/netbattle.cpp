@@ -329,6 +329,11 @@ void netbattle_MatchStarts()
     netgame_MatchStarts();
 }
 
+int netbattle_Started()
+{
+    return net_started == 1;
+}
+
 int netbattle_LinkUp()
 {
     return network_ok == 1;

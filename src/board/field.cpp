@@ -88,3 +88,12 @@ CellRef field_Neighbour(const PlayerField* field, int column, int row, int which
         return {column + o, row + 1};
     }
 }
+
+void field_ApplyLayout(int layout, PlayerField* field, int side)
+{
+    const FieldLayout& chosen = FIELD_LAYOUTS[layout];
+    column_count = chosen.columns;
+    field_width = column_count * CELL_WIDTH;
+    field->field_left = chosen.left[side];
+    field->field_right = field->field_left + field_width - 1;
+}

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/gamemode.h"
 #include "base/timer.h"
 #include "board/landing.h"
 #include "sound/sound.h"
@@ -125,4 +126,14 @@ double GetDistance(double x1, double y1, double x2, double y2)
 int flight_LoadedShotX(const PlayerField* field)
 {
     return field->field_left + field_width / 2 - BUBBLE_SIZE / 2;
+}
+
+void flight_Fire(PlayerField* field, double angle)
+{
+    field->shot_flying = 1;
+    if (game_mode != MODE_SOLO) {
+        field->shot_speed = SHOT_SPEED;
+    }
+    field->shot_angle = angle;
+    sound_Play(SOUND_LAUNCH, 0, field_MiddleX(field));
 }
