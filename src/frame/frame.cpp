@@ -4,8 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
+#include "base/platform.h"
+#include "base/progress.h"
+#include "base/sys.h"
+#include "base/utils.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "board/field.h"
@@ -14,18 +17,11 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "effects/pix.h"
-#include "base/platform.h"
-#include "base/progress.h"
-#include "base/sys.h"
-#include "base/utils.h"
 #include "menu/menu.h"
 #include "net/mailbox.h"
 #include "net/netgame.h"
 #include "net/transport.h"
 #include "sound/sound.h"
-
-// Accepted for the handheld's launcher scripts; the screen is opened full-screen either way.
-static int fullscreen_asked = 0;
 
 constexpr int FIELD_BOTTOM_MARGIN = 29; // below the play-area picture's logical height
 constexpr int DUEL_LEFT_FIELD_LEFT = 40;
@@ -41,7 +37,7 @@ static int FieldBottom()
     return 2 * bg_playable_1p_court->h + FIELD_BOTTOM_MARGIN;
 }
 
-void frame_StartUp(int argc, char** argv)
+void frame_StartUp()
 {
     // Before anything opens a file: a closed standard descriptor would be taken by the next one opened.
     platform_SecureDescriptors();
@@ -49,13 +45,6 @@ void frame_StartUp(int argc, char** argv)
 
     // Progress lines reach a pipe line by line, in order, even when the program ends with exit(1).
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-
-    for (int i = 0; i < argc; i++) {
-        if (std::strcmp(argv[i], "-fullscreen") == 0) {
-            fullscreen_asked = 1;
-            break;
-        }
-    }
 
     platform_EnterDataDirectory();
 

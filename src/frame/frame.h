@@ -4,7 +4,7 @@
 #include <SDL.h>
 
 // The three phases of main, in order. frame_StartUp opens SDL, loads every picture and shows the title.
-void frame_StartUp(int argc, char** argv);
+void frame_StartUp();
 void frame_MainLoop();
 int frame_ShutDown();
 
