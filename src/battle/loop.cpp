@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+#include "base/platform.h"
+#include "base/progress.h"
+#include "base/sys.h"
+#include "base/timer.h"
 #include "battle/match.h"
 #include "battle/opening.h"
 #include "battle/render.h"
@@ -18,10 +22,6 @@
 #include "display/text.h"
 #include "effects/effects.h"
 #include "effects/pix.h"
-#include "base/platform.h"
-#include "base/progress.h"
-#include "base/sys.h"
-#include "base/timer.h"
 #include "input/pad.h"
 #include "menu/menu.h"
 #include "net/netgame.h"
@@ -738,7 +738,9 @@ static void EndSolo()
         QueueText(CLEAR_TEXT, p1->field_left + shift);
         if (EffectsDone(p1) && timer_GetTicks() - decided_ticks > SOLO_END_DELAY_MS) {
             battle_over = 1;
-            if (level_number >= last_level) {
+            if (level_number >= last_level && level_own_count > 0) {
+                leave_match = 1; // the player's own levels end with their last, back where they came from
+            } else if (level_number >= last_level) {
                 screen_after_battle = SCREEN_ENDING;
             }
         }
@@ -936,7 +938,7 @@ void PlayMatch()
     netgame_MatchStarts();
     while (leave_match == 0 && network_ok == 1) {
         InitOneBattle();
-        if (game_mode == MODE_SOLO) {
+        if (game_mode == MODE_SOLO && level_own_count == 0) {
             progress_NoteLevel(level_number);
         }
         left_by_player = 0;

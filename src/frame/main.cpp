@@ -1,11 +1,9 @@
 // The zorbix executable: start-up, the menu/match loop, shutdown.
 #include "frame/frame.h"
 
-// The arguments change nothing: the handheld's launcher passes -fullscreen, and the screen is opened
-// full screen either way.
-int main()
+int main(int argc, char** argv)
 {
-    frame_StartUp();
+    frame_StartUp(argc, argv);
     frame_MainLoop();
     return frame_ShutDown();
 }
