@@ -1,10 +1,10 @@
 // The input devices under the pad: SDL joysticks 0 and 1, the keyboard and the mouse.
 #include "input/padread.h"
 
-#include "display/display.h"
 #include "base/gamemode.h"
 #include "base/sys.h"
 #include "base/timer.h"
+#include "display/display.h"
 
 struct KeyButton {
     SDLKey key;
