@@ -21,6 +21,7 @@
 #include "frame/frame.h"
 #include "input/pad.h"
 #include "menu/menu.h"
+#include "net/discovery.h"
 #include "net/netgame.h"
 #include "net/transport.h"
 #include "netpeer.h"
@@ -53,6 +54,17 @@ void HeldButtons(Uint8 buttons[PAD_BUTTON_COUNT])
 constexpr int Mid(int corner)
 {
     return corner + 75;
+}
+
+// Whether the level chooser's world preview, right of the button, is a piece of that scene.
+bool PreviewShows(SDL_Surface* scene)
+{
+    for (int i = 0; i < fill_count; i++) {
+        if (fill_queue[i].surface == scene && fill_queue[i].dst.x == 424 && fill_queue[i].dst.y == 108) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The text queued in the fill queue in one colour and size along one line, read back from the glyph
@@ -111,6 +123,7 @@ class MenuTest : public ::testing::Test {
         std::memset(KeyState, 0, sizeof KeyState);
         ReleaseKeyboard();
         transport_UseDriver("null");
+        discovery_UseDriver("null"); // no page of a test announces to this machine's networks
         pad_reads = 0;
         pad_script = HeldButtons;
         pointer_x = 0;
@@ -782,6 +795,10 @@ TEST_F(LevelChooserTest, ChoosesAmongTheLevelsReached)
     EXPECT_EQ(Shown(), "LEVEL 40");
     EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 366), "LEFT/RIGHT: 1 TO 40   FIRE: PLAY");
     EXPECT_EQ(QueuedText(FONT_JAUNE, FONT_SMALL, 330), UpperName(40));
+    // The level's world: its number and name, and a piece of its scene.
+    EXPECT_EQ(QueuedText(FONT_CYAN, FONT_SMALL, 124), "WORLD 4");
+    EXPECT_EQ(QueuedText(FONT_JAUNE, FONT_SMALL, 164), "ICE CAVES");
+    EXPECT_TRUE(PreviewShows(world_backgrounds[3]));
 
     Hold(PAD_RIGHT, 1); // already the highest
     EXPECT_EQ(state.chosen_level, 40);
@@ -805,13 +822,20 @@ TEST_F(LevelChooserTest, ChoosesAmongTheLevelsReached)
     Hold(PAD_RIGHT, 1);
     Hold(PAD_RIGHT, 1);
     ASSERT_EQ(state.chosen_level, 3);
+    held[PAD_RIGHT] = 1;
+    Pass();
+    held[PAD_RIGHT] = 0;
+    ASSERT_EQ(state.chosen_level, 4);
+    EXPECT_EQ(QueuedText(FONT_CYAN, FONT_SMALL, 124), "WORLD 1");
+    EXPECT_EQ(QueuedText(FONT_JAUNE, FONT_SMALL, 164), "BEACH");
+    EXPECT_TRUE(PreviewShows(bg_plage_1j));
 
     held[PAD_B] = 1;
     Pass();
     held[PAD_B] = 0;
     EXPECT_EQ(state.done, 1);
     EXPECT_EQ(game_mode, MODE_SOLO);
-    EXPECT_EQ(menu_start_level, 3);
+    EXPECT_EQ(menu_start_level, 4);
 }
 
 TEST_F(LevelChooserTest, OffersNoLevelBeyondTheLevelFilesAndStartGoesBack)
