@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+#include "base/platform.h"
+#include "base/progress.h"
+#include "base/sys.h"
+#include "base/timer.h"
 #include "battle/match.h"
 #include "battle/opening.h"
 #include "battle/render.h"
@@ -18,14 +22,11 @@
 #include "display/text.h"
 #include "effects/effects.h"
 #include "effects/pix.h"
-#include "base/platform.h"
-#include "base/progress.h"
-#include "base/sys.h"
-#include "base/timer.h"
 #include "input/pad.h"
 #include "menu/menu.h"
 #include "net/netgame.h"
 #include "net/transport.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 
 FrameHook loop_frame_hook = nullptr;
@@ -713,6 +714,7 @@ static void QueueEndingTexts()
 static void ShowEnding()
 {
     player1_field.danger_level = DANGER_WON;
+    music_Play(MUSIC_JINGLE);
     HoldScreen(ENDING_MS, QueueEndingTexts);
 }
 
@@ -812,6 +814,7 @@ static void EndDuel()
 static void FollowKeys(const PlayerField* p1)
 {
     sound_FollowToggleKey(KeyDown(SDLK_m));
+    music_FollowToggleKey(KeyDown(SDLK_n));
 
     // Leaving, refused while player 1's loss is on screen.
     if (KeyDown(KEY_LEAVE) && p1->lost != 1) {
@@ -939,6 +942,8 @@ void PlayMatch()
         if (game_mode == MODE_SOLO) {
             progress_NoteLevel(level_number);
         }
+        // A level plays its world's theme (going on with it within a world), every duel the duel's.
+        music_Play(game_mode == MODE_SOLO ? music_WorldTheme(level_WorldOf(level_number)) : MUSIC_DUEL);
         left_by_player = 0;
         if (game_mode == MODE_NETWORK && opening_left_by_player == 1) {
             left_by_player = 1;

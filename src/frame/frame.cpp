@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/platform.h"
+#include "base/progress.h"
+#include "base/sys.h"
+#include "base/utils.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "board/field.h"
@@ -14,14 +18,11 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "effects/pix.h"
-#include "base/platform.h"
-#include "base/progress.h"
-#include "base/sys.h"
-#include "base/utils.h"
 #include "menu/menu.h"
 #include "net/mailbox.h"
 #include "net/netgame.h"
 #include "net/transport.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 
 // Accepted for the handheld's launcher scripts; the screen is opened full-screen either way.
@@ -64,6 +65,7 @@ void frame_StartUp(int argc, char** argv)
 
     // Without an audio device the game runs silent.
     sound_Init();
+    music_Init();
 
     if (SDLNet_Init() == -1) {
         sys_Fatal(
@@ -195,6 +197,7 @@ int frame_ShutDown()
 {
     netgame_Shutdown();
     SayGoodbye();
+    music_Quit();
     sound_Quit();
     FreeAllSurfaces();
     SDLNet_Quit();

@@ -4,21 +4,22 @@
 
 #include <cstdio>
 
-#include "board/field.h"
-#include "board/level.h"
-#include "display/chargement.h"
-#include "display/display.h"
-#include "display/text.h"
 #include "base/gamemode.h"
 #include "base/platform.h"
 #include "base/progress.h"
 #include "base/sys.h"
 #include "base/timer.h"
 #include "base/utils.h"
+#include "board/field.h"
+#include "board/level.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "display/text.h"
 #include "input/pad.h"
 #include "net/localaddr.h"
 #include "net/netgame.h"
 #include "net/transport.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 
 int quit_game = 0;
@@ -779,6 +780,7 @@ void menu_Enter(MenuState* state)
     puts("MainMenu: calling utils_GetRandom");
     state->colour_counter = static_cast<int>(utils_GetRandom() % FONT_COLOUR_COUNT);
     gamemode_Set(MODE_SOLO);
+    music_Play(MUSIC_MENU);
 }
 
 void menu_RunPass(MenuState* state)
@@ -786,6 +788,7 @@ void menu_RunPass(MenuState* state)
     // An error belongs to the pass that met it: it is shown, held on screen, and forgotten.
     state->error = MENU_ERROR_NONE;
     sound_FollowToggleKey(KeyState[SDLK_m]);
+    music_FollowToggleKey(KeyState[SDLK_n]);
     if (menu_page == PAGE_HOST) {
         RunHostPage(state);
     } else {
