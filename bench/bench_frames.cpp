@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
+#include "base/timer.h"
+#include "base/utils.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "board/field.h"
@@ -28,11 +30,10 @@
 #include "display/display.h"
 #include "effects/pix.h"
 #include "frame/frame.h"
-#include "base/timer.h"
-#include "base/utils.h"
 #include "input/pad.h"
 #include "menu/menu.h"
 #include "net/netgame.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 
 namespace {
@@ -62,7 +63,7 @@ struct Tally {
     int count;
 };
 
-Tally tallies[4];
+Tally tallies[5];
 Tally* tally = nullptr;
 int next_frame_is_start = 0;
 
@@ -253,10 +254,15 @@ void PlayBattles()
     PlayMatch();
 }
 
-// The same battle from the same seed and clock, with every effect loaded and played.
-void PlayBattlesWithSound()
+// The same battle from the same seed and clock, with every effect loaded and played, and with the
+// duel's music as well when asked.
+void PlayBattlesWithSound(int with_music)
 {
     sound_Init();
+    if (with_music) {
+        setenv("ZORBIX_MUSIC", "1", 1);
+        music_Init();
+    }
     if (!sound_ready) {
         std::fprintf(stderr, "bench_frames: no sound (run from the repository root, where sfx/ is)\n");
         return;
@@ -266,6 +272,7 @@ void PlayBattlesWithSound()
     loop_frame_hook = MixThenEndFrame;
     PlayBattles();
     loop_frame_hook = EndFrame;
+    music_Quit();
     sound_Quit();
 }
 
@@ -402,6 +409,7 @@ int main(int argc, char** argv)
     tallies[1].name = "solo";
     tallies[2].name = "menu";
     tallies[3].name = "sound";
+    tallies[4].name = "music";
     tally = &tallies[0];
     PlayBattles();
     tally = &tallies[1];
@@ -409,7 +417,9 @@ int main(int argc, char** argv)
     tally = &tallies[2];
     RunMenu();
     tally = &tallies[3];
-    PlayBattlesWithSound();
+    PlayBattlesWithSound(0);
+    tally = &tallies[4];
+    PlayBattlesWithSound(1);
     pad_script = nullptr;
     loop_frame_hook = nullptr;
     if (profile_only) {
@@ -420,12 +430,13 @@ int main(int argc, char** argv)
     std::printf("\nFrame cost, seed %d, %u-ms frames, the screen update left out; in %s", SEED, FRAME_MS,
                 under_callgrind ? "instructions (and % of the handheld's 3.33 M a frame)\n"
                                 : "microseconds of processor time\n");
-    std::printf("battle: CPU against CPU at the strongest level; solo: levels 1, 2, 12 and 42 from a "
-                "scripted pad; menu: every page drawn once, then the main page idle; sound: the battle "
-                "again with the sound on, each frame mixing its %u ms of sound (%.1f s mixed)\n\n",
-                FRAME_MS,
-                audio_captured ? static_cast<double>(mixed_bytes) / (captured_spec.freq * FrameBytes())
-                               : 0.0);
+    std::printf(
+        "battle: CPU against CPU at the strongest level; solo: levels 1, 2, 12 and 42 from a "
+        "scripted pad; menu: every page drawn once, then the main page idle; sound: the battle "
+        "again with the sound on, each frame mixing its %u ms of sound (%.1f s mixed); music: the same with "
+        "the duel's music playing under the effects\n\n",
+        FRAME_MS,
+        audio_captured ? static_cast<double>(mixed_bytes) / (captured_spec.freq * FrameBytes()) : 0.0);
     std::printf("mode    frames  mean (all)        ordinary frames: mean, median, 99th percentile, worst"
                 "                 start frames: count, mean, worst\n");
     for (Tally& t : tallies) {

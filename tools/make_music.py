@@ -10,7 +10,8 @@ accompaniment (a triangle bass, a pad holding the chord, a soft plucked arpeggio
 from the chords by a pattern each piece chooses. The instruments are single cycles of a few sine
 partials (a rounded square for the melody, a triangle for the bass), whole just-tuned chords held by
 one voice for the pad, and short baked drums, all with gentle envelopes: nothing shrill, nothing that
-clicks. Each module ends with a jump back to its start, so that it loops without a seam.
+clicks. Each module's order list repeats the piece as often as it holds, so that it loops without a
+seam for half an hour and more.
 """
 
 import os
@@ -104,9 +105,9 @@ def rim():
 INSTRUMENTS = []
 
 
-def instrument(name, wave, relative, loop, envelope=None, sustain=None, fadeout=0, vibrato=(0, 0, 0, 0)):
+def instrument(name, wave, relative, loop, envelope=None, sustain=None, fadeout=0, vibrato=(0, 0, 0, 0), pan=128):
     INSTRUMENTS.append(dict(name=name, wave=wave, relative=relative, loop=loop, envelope=envelope,
-                            sustain=sustain, fadeout=fadeout, vibrato=vibrato))
+                            sustain=sustain, fadeout=fadeout, vibrato=vibrato, pan=pan))
     return len(INSTRUMENTS)
 
 
@@ -118,12 +119,12 @@ MINOR_WAVE = chord([10, 12, 15, 20])
 # a chord's loop is `lowest` cycles of CYCLE long and holds its lowest tone `lowest` times: that tone
 # sounds at the note's pitch, as a single cycle would
 PAD_MAJOR = instrument("pad major", MAJOR_WAVE, 24, True,
-                       [(0, 0), (14, 64), (60, 52)], 2, 500)
+                       [(0, 0), (14, 64), (60, 52)], 2, 500, pan=104)
 PAD_MINOR = instrument("pad minor", MINOR_WAVE, 24, True,
-                       [(0, 0), (14, 64), (60, 52)], 2, 500)
-PLUCK = instrument("pluck", mellow(), 24, True, [(0, 0), (1, 64), (8, 30), (24, 8), (40, 0)], None, 2000)
+                       [(0, 0), (14, 64), (60, 52)], 2, 500, pan=104)
+PLUCK = instrument("pluck", mellow(), 24, True, [(0, 0), (1, 64), (8, 30), (24, 8), (40, 0)], None, 2000, pan=156)
 KICK = instrument("kick", kick(), 12, False)
-HAT = instrument("hat", hat(), 12, False)
+HAT = instrument("hat", hat(), 12, False, pan=148)
 RIM = instrument("rim", rim(), 12, False)
 
 # ---- notes --------------------------------------------------------------------------------------
@@ -245,21 +246,21 @@ PIECES = [
           "3:2 4 5 6:4 | 6:2 4:2 2:2 4:2 | 2:3 3 4:2 7,#:2 | 7,#:6 r:2",
           "wave", "soft", "calm", dict(lead=42, bass=48, pad=28, arp=20, drums=26)),
     piece("frost", "D", MAJOR, 100,
-          "1 3 4 5 6 3 4 5 4 5 3 6 2 4 5 5",
+          "1 3 4 5 6 3 4 5 4 5 1 6 2 4 5 5",
           "8:3 7 6:2 5:2 | 7:4 5:4 | 6:2 4 6 8:2 6:2 | 5:6 r:2 |"
           "8:3 9 3':2 8:2 | 7:4 5:2 3:2 | 4:3 5 6:2 8:2 | 7:6 r:2 |"
           "6:2 7 8 5:2 4:2 | 5:4 2:2 r:2 | 3:2 4 5 8:2 7:2 | 6:6 r:2 |"
           "6:3 5 4:2 2:2 | 4:3 6 8:2 6:2 | 5:4 2:2 7,:2 | 2:6 r:2",
           "gentle", "light", "calm", dict(lead=40, bass=46, pad=30, arp=28, drums=24)),
     piece("dunes", "E", MINOR, 108,
-          "1 6 3 7 1 6 4 5M 6 7 3 1 6 7 5M 5M",
-          "1:2 3 5 8:2 7:2 | 6:3 5 3:4 | 5:2 4 3 2:2 7,:2 | 1:6 r:2 |"
+          "1 6 3 7 1 6 4 5M 6 7 1 1 6 7 5M 5M",
+          "1:2 3 5 8:2 7:2 | 6:3 5 3:4 | 5:2 4 3 2:2 7,:2 | 2:6 r:2 |"
           "1:2 3 5 8:2 9:2 | 8:3 7 6:4 | 6:2 5 4 6:2 5 4 | 7,#:6 r:2 |"
           "3:2 4 5 6:4 | 5:3 4 2:4 | 3:2 5 7 8:4 | 8:6 r:2 |"
           "6:2 5 4 3:2 4:2 | 5:3 6 7:4 | 2':2 8 7 5:2 4:2 | 7,#:6 r:2",
           "rolling", "walk", "bounce", dict(lead=40, bass=46, pad=22, arp=20, drums=28)),
     piece("duel", "G", MINOR, 120,
-          "1 1 6 6 4 4 5M 5M 1 1 3 3 4 4 5M 5M",
+          "1 4 1 7 4 6 5M 5M 1 4 1 7 4 6 5M 5M",
           "5:3 5 4:2 3:2 | 4:3 5 3:2 1:2 | 1:3 3 5:2 8:2 | 7:4 6:2 5:2 |"
           "4:3 5 6:2 4:2 | 1':4 8:4 | 7#:3 6 5:2 4:2 | 5:6 r:2 |"
           "5:3 5 4:2 3:2 | 4:3 5 3:2 1:2 | 3:3 5 8:2 5:2 | 7:4 6:2 7:2 |"
@@ -275,6 +276,7 @@ PIECES = [
 CHANNELS = 6
 LEAD_CH, BASS_CH, PAD_CH, ARP_CH, DRUM_CH, HAT_CH = range(CHANNELS)
 ROWS_PER_PATTERN = 64  # four bars
+MAX_ORDERS = 256
 
 
 def compose(p):
@@ -331,7 +333,7 @@ def compose(p):
 
 # ---- the XM file --------------------------------------------------------------------------------
 
-def pack_cell(cell, effect=None):
+def pack_cell(cell):
     """One channel of one row, packed: a flag byte then what is there."""
     note = instrument_number = volume = None
     if cell == KEY_OFF:
@@ -351,18 +353,14 @@ def pack_cell(cell, effect=None):
     if volume is not None:
         flags |= 4
         data += bytes([volume])
-    if effect is not None:
-        flags |= 8 | 16
-        data += bytes(effect)
     return bytes([flags]) + data
 
 
-def pattern_chunk(rows, jump_back):
+def pattern_chunk(rows):
     data = b""
-    for index, row in enumerate(rows):
-        for channel, cell in enumerate(row):
-            effect = (0x0B, 0) if jump_back and index == len(rows) - 1 and channel == 0 else None
-            data += pack_cell(cell, effect)
+    for row in rows:
+        for cell in row:
+            data += pack_cell(cell)
     return struct.pack("<IBHH", 9, 0, len(rows), len(data)) + data
 
 
@@ -397,7 +395,7 @@ def instrument_chunk(ins):
     loop_type = 1 if ins["loop"] else 0
     relative = ins["relative"]
     chunk += struct.pack("<IIIBbBBbB", samples * 2, 0, samples * 2 if ins["loop"] else 0, 64, 0, loop_type | 0x10,
-                         128, relative, 0)
+                         ins["pan"], relative, 0)
     chunk += ins["name"].encode("latin-1").ljust(22, b"\0")[:22]
     chunk += delta16(wave)
     return chunk
@@ -408,10 +406,14 @@ def write_xm(path, p):
     patterns = [rows[i:i + ROWS_PER_PATTERN] for i in range(0, len(rows), ROWS_PER_PATTERN)]
     title = f"zorbix {p['name']}".encode("latin-1").ljust(20, b"\0")
     header = b"Extended Module: " + title + b"\x1a" + b"zorbix make_music".ljust(20, b"\0")
-    header += struct.pack("<HIHHHHHHHH", 0x0104, 276, len(patterns), 0, CHANNELS, len(patterns),
+    # The order list plays the piece over and over, as often as its 256 places hold: SDL_mixer has
+    # libmikmod end a module at its last order (a jump back would end it too) and starts it again a
+    # device buffer later, so the only seam comes after half an hour or more.
+    order = list(range(len(patterns))) * (MAX_ORDERS // len(patterns))
+    header += struct.pack("<HIHHHHHHHH", 0x0104, 276, len(order), 0, CHANNELS, len(patterns),
                           len(INSTRUMENTS), 1, SPEED, p["tempo"])
-    header += bytes(range(len(patterns))).ljust(256, b"\0")
-    body = b"".join(pattern_chunk(pattern, index == len(patterns) - 1) for index, pattern in enumerate(patterns))
+    header += bytes(order).ljust(MAX_ORDERS, b"\0")
+    body = b"".join(pattern_chunk(pattern) for pattern in patterns)
     body += b"".join(instrument_chunk(ins) for ins in INSTRUMENTS)
     with open(path, "wb") as out:
         out.write(header + body)

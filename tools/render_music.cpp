@@ -73,6 +73,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "render_music: the mixer did not open: %s\n", Mix_GetError());
         return 1;
     }
+    music_UseStandardMixer();
     Mix_Music* music = Mix_LoadMUS(argv[1]);
     if (music == nullptr) {
         std::fprintf(stderr, "render_music: %s: %s\n", argv[1], Mix_GetError());

@@ -33,6 +33,11 @@ int music_WorldTheme(int world);
 // error naming it, and its theme stays silent.
 void music_Init();
 
+// Has libmikmod, which SDL_mixer plays the modules with, mix them with its standard mixer rather than
+// the high-quality one SDL_mixer asks for; called by music_Init (and the render tool) after the
+// device is open, before any module is read.
+void music_UseStandardMixer();
+
 // Plays a theme from its start on a loop, unless it is playing already (a level of the same world
 // goes on with it). While the music or the sound is off the theme is only remembered, and starts when
 // they are switched on again.
