@@ -22,33 +22,24 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "battle/match.h"
-#include "board/field.h"
-#include "board/flight.h"
-#include "board/landing.h"
-#include "board/level.h"
-#include "board/levelfile.h"
-#include "cpu/cpu.h"
-#include "display/chargement.h"
-#include "display/display.h"
+#include "base/gamemode.h"
 #include "base/platform.h"
 #include "base/timer.h"
 #include "base/utils.h"
+#include "board/field.h"
+#include "board/level.h"
+#include "board/levelfile.h"
+#include "cpu/meter.h"
+#include "display/chargement.h"
+#include "display/display.h"
 
 namespace {
 
-constexpr int DEFAULT_RUNS = 24;
-constexpr int32_t FIRST_SEED = 1000; // run k of every level is dealt from seed FIRST_SEED + k
-constexpr int MAX_LEVELS = 400;      // the generator measures a pool of candidates larger than the set
-constexpr int MAX_RUNS = 1000;
-constexpr int MAX_SHOTS = 400; // far beyond a lost level: the ceiling reaches the last row within 108
+constexpr int DEFAULT_RUNS = METER_RUNS;
+constexpr int32_t FIRST_SEED = METER_FIRST_SEED;
+constexpr int MAX_LEVELS = 400; // the generator measures a pool of candidates larger than the set
+constexpr int MAX_RUNS = METER_MAX_RUNS;
 constexpr Uint32 CLOCK_START_MS = 1000000;
-constexpr Uint32 FRAME_MS = 30; // frame_scale 1: the shot moves 10 pixels a frame
-
-// The player's sweep and the first-shot search: every half degree the launcher can point at, as the
-// strongest computer player sweeps.
-constexpr double SWEEP_STEP = 0.5;
-constexpr double STRAIGHT_UP = 90.0;
 
 // The difficulty curve. The first levels may fall to one lucky shot; no later one may.
 constexpr int ONE_SHOT_LEVELS = 3;
@@ -82,9 +73,9 @@ struct LevelFigures {
 };
 
 LevelFigures figures[MAX_LEVELS];
-FILE* report = stdout;   // the meter's own output; the game's progress lines go elsewhere
-PlayerField level_start; // player 1's field as the level starts, for the first-shot search
-int32_t level_start_seed;
+FILE* report = stdout;                    // the meter's own output; the game's progress lines go elsewhere
+LevelFileData level_data[MAX_LEVELS + 1]; // by level number
+MeterFigures level_measures[MAX_LEVELS + 1];
 
 // ---- playing ----
 
@@ -102,143 +93,53 @@ void StartPictures()
     game_mode = MODE_SOLO;
 }
 
-// What a frame of the battle loop clears and the drawing consumes; the meter draws nothing.
-void ForgetDrawing(PlayerField* field)
+// Reads levels/level<number>.txt; a file that cannot be read ends the meter.
+void ReadLevel(int number, LevelFileData* data)
 {
-    fill_count = 0;
-    back_fill_count = 0;
-    fill_added_since_mark = 0;
-    transparent_cell_count = 0;
-    field->effects.pop_effect_count = 0;
-    field->effects.fall_effect_count = 0;
+    char path[LEVELFILE_PATH_SIZE];
+    snprintf(path, sizeof path, "levels/level%d.txt", number);
+    FILE* file = fopen(path, "r");
+    if (file == nullptr || levelfile_ReadStream(file, data) != LEVELFILE_NO_ERROR) {
+        fprintf(stderr, "level_meter: cannot read %s\n", path);
+        exit(1);
+    }
+    fclose(file);
 }
 
-// Starts the level as the game does at the start of a solo battle.
-void StartLevel(int number, int32_t seed)
+void CopyFigures(LevelFigures* level, const MeterFigures& measured)
 {
-    random_seed = seed;
-    player1_field.cpu_level = CPU_HUMAN;
-    level_number = number - 1; // the battle start moves on to the next level
-    InitOneBattle();
-    ForgetDrawing(&player1_field);
-}
-
-// Fires the loaded bubble at the angle and lets it fly, frame by frame, until it has landed and the
-// launcher is loaded again.
-void Fire(PlayerField* field, double angle)
-{
-    field->shot_flying = 1;
-    field->shot_angle = angle;
-    field->shot_speed = SHOT_SPEED;
-    field->turn_rate = 0;
-    while (field->shot_flying == 1) {
-        UpdateLauncher(field);
-        timer_Advance(FRAME_MS);
-    }
-    ForgetDrawing(field);
-}
-
-// The strongest computer player's choice: its whole sweep rated by its own rules, or a random aim when
-// no landing was worth taking.
-double ChooseAim(PlayerField* field)
-{
-    field->cpu_best_group = 0;
-    field->cpu_best_height = CPU_NOTHING_ACCEPTED;
-    field->cpu_best_steps = CPU_NO_STEPS;
-    field->cpu_best_neighbours = CPU_NO_NEIGHBOURS;
-    for (field->cpu_scan_angle = CPU_SWEEP_FIRST_ANGLE; field->cpu_scan_angle <= CPU_SWEEP_LAST_ANGLE;
-         field->cpu_scan_angle += SWEEP_STEP) {
-        CellRef landing;
-        int steps = cpu_TracePath(field, field->cpu_scan_angle, &landing);
-        if (steps > 0) {
-            cpu_RateLanding(field, landing.column, landing.row, steps);
-        }
-    }
-    if (field->cpu_best_height == CPU_NOTHING_ACCEPTED) {
-        return CPU_SWEEP_FIRST_ANGLE + static_cast<double>(utils_GetRandom() % CPU_RANDOM_AIM_SPAN);
-    }
-    return field->cpu_aim;
-}
-
-// Plays the level once; returns the shots it took to clear it, or -1 when it was lost.
-int PlayOnce(int number, int32_t seed)
-{
-    StartLevel(number, seed);
-    PlayerField* field = &player1_field;
-    for (int shots = 1; shots <= MAX_SHOTS; shots++) {
-        Fire(field, ChooseAim(field));
-        if (field->cleared) {
-            return shots;
-        }
-        if (field->lost) {
-            return -1;
-        }
-    }
-    return -1;
-}
-
-// Every first shot: each colour the launcher can be dealt (the colours on the field) at each angle.
-void MeasureFirstShots(LevelFigures* level)
-{
-    StartLevel(level->number, FIRST_SEED);
-    level_start = player1_field;
-    level_start_seed = random_seed;
-    for (int colour = 0; colour < COLOUR_COUNT; colour++) {
-        if (level_start.colour_count[colour] == 0) {
-            continue;
-        }
-        for (double angle = LAUNCHER_MIN_ANGLE; angle <= LAUNCHER_MAX_ANGLE; angle += SWEEP_STEP) {
-            player1_field = level_start;
-            random_seed = level_start_seed;
-            player1_field.shot_colour = colour;
-            Fire(&player1_field, angle);
-            int removed = player1_field.removed_count;
-            level->best_first_shot = std::max(level->best_first_shot, removed);
-            if (angle == STRAIGHT_UP) {
-                level->straight_first_shot = std::max(level->straight_first_shot, removed);
-            }
-            level->one_shot_clear |= player1_field.cleared;
-        }
-    }
+    level->long_field = measured.long_field;
+    level->colours = measured.colours;
+    level->bubbles = measured.bubbles;
+    level->neutral = measured.neutral;
+    level->best_first_shot = measured.best_first_shot;
+    level->straight_first_shot = measured.straight_first_shot;
+    level->one_shot_clear = measured.one_shot_clear;
+    level->runs = measured.runs;
+    level->lost = measured.lost;
+    level->median_shots = measured.median_shots;
 }
 
 void DescribeLevel(LevelFigures* level, int number)
 {
     *level = LevelFigures{};
     level->number = number;
-    StartLevel(level->number, FIRST_SEED);
-    std::memcpy(level->name, level_name, sizeof level->name);
-    level->long_field = (column_count == LONG_COLUMNS);
-    for (int colour = 0; colour < COLOUR_COUNT; colour++) {
-        level->colours += (player1_field.colour_count[colour] > 0);
-    }
-    for (int column = 0; column < column_count; column++) {
-        for (int row = 0; row < GRID_ROWS; row++) {
-            int value = player1_field.grid[column][row];
-            level->bubbles += (value != CELL_EMPTY);
-            level->neutral += (value == CELL_NEUTRAL);
-        }
-    }
-    level->median_shots = -1;
+    ReadLevel(number, &level_data[number]);
+    std::memcpy(level->name, level_data[number].name, sizeof level->name);
+    meter_Describe(&level_data[number], &level_measures[number]);
+    CopyFigures(level, level_measures[number]);
+}
+
+void MeasureFirstShots(LevelFigures* level)
+{
+    meter_MeasureFirstShots(&level_data[level->number], &level_measures[level->number]);
+    CopyFigures(level, level_measures[level->number]);
 }
 
 void MeasureRuns(LevelFigures* level, int runs)
 {
-    std::vector<int> won;
-    for (int k = 0; k < runs; k++) {
-        int shots = PlayOnce(level->number, FIRST_SEED + k);
-        if (shots < 0) {
-            level->lost++;
-        } else {
-            won.push_back(shots);
-        }
-    }
-    level->runs = runs;
-    if (!won.empty()) {
-        std::sort(won.begin(), won.end());
-        size_t half = won.size() / 2;
-        level->median_shots = (won.size() % 2) ? won[half] : (won[half - 1] + won[half]) / 2.0;
-    }
+    meter_MeasureRuns(&level_data[level->number], runs, &level_measures[level->number]);
+    CopyFigures(level, level_measures[level->number]);
 }
 
 // ---- the table ----

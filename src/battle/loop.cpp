@@ -740,7 +740,9 @@ static void EndSolo()
         QueueText(CLEAR_TEXT, p1->field_left + shift);
         if (EffectsDone(p1) && timer_GetTicks() - decided_ticks > SOLO_END_DELAY_MS) {
             battle_over = 1;
-            if (level_number >= last_level) {
+            if (level_number >= last_level && level_own_count > 0) {
+                leave_match = 1; // the player's own levels end with their last, back where they came from
+            } else if (level_number >= last_level) {
                 screen_after_battle = SCREEN_ENDING;
             }
         }
@@ -939,7 +941,7 @@ void PlayMatch()
     netgame_MatchStarts();
     while (leave_match == 0 && network_ok == 1) {
         InitOneBattle();
-        if (game_mode == MODE_SOLO) {
+        if (game_mode == MODE_SOLO && level_own_count == 0) {
             progress_NoteLevel(level_number);
         }
         // A level plays its world's theme (going on with it within a world), every duel the duel's.

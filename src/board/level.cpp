@@ -8,11 +8,11 @@
 
 #include <sys/stat.h>
 
+#include "base/sys.h"
 #include "board/levelfile.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
-#include "base/sys.h"
 
 static_assert(LEVELFILE_ROWS == GRID_ROWS && LEVELFILE_MAX_COLUMNS <= GRID_COLUMNS);
 static_assert(LEVELFILE_SHORT_COLUMNS == SHORT_COLUMNS && LEVELFILE_LONG_COLUMNS == LONG_COLUMNS);
@@ -20,6 +20,8 @@ static_assert(LEVELFILE_NEUTRAL == CELL_NEUTRAL && LEVELFILE_COLOURS == COLOUR_C
 
 int level_number;
 char level_name[LEVELFILE_NAME_SIZE];
+LevelFileData level_own[LEVEL_OWN_MAX];
+int level_own_count = 0;
 
 static const char* const LEVEL_FILE_FORMAT = "levels/level%d.txt";
 static const char* const FIRST_LEVEL_FILE = "levels/level1.txt";
@@ -158,11 +160,12 @@ static int NextEvent(LevelReader* reader, FILE* file, const char* name)
     return event;
 }
 
-static void ApplyLayout(PlayerField* field, const LevelLayout* layout)
+static void ApplyLayout(PlayerField* field, const LevelLayout* layout, int draw)
 {
-    SDL_Surface* screen_background = *layout->screen_background;
-    display_Blit(screen_background, nullptr, GP2Xscreen, nullptr);
-    display_UpdateScreen();
+    if (draw) {
+        display_Blit(*layout->screen_background, nullptr, GP2Xscreen, nullptr);
+        display_UpdateScreen();
+    }
 
     column_count = layout->columns;
     field_width = column_count * CELL_WIDTH;
@@ -186,7 +189,7 @@ static void DrawCaption(const PlayerField* field, SDL_Surface* screen_background
                        CAPTION_COLOUR, screen_background);
 }
 
-static void PlaceBubble(PlayerField* field, int column, int row, int value)
+static void PlaceBubble(PlayerField* field, int column, int row, int value, int draw)
 {
     field->grid[column][row] = value;
     if (value < COLOUR_COUNT) {
@@ -197,12 +200,64 @@ static void PlaceBubble(PlayerField* field, int column, int row, int value)
     bubble_dst_rect.x =
         static_cast<Sint16>(field->field_left + column * CELL_WIDTH + (CELL_WIDTH / 2) * (row % 2));
     bubble_dst_rect.y = static_cast<Sint16>(field->field_top + row * ROW_HEIGHT);
-    display_AddFill(bubble_sheets[value], &bubble_src_rect, &bubble_dst_rect);
+    if (draw) {
+        display_AddFill(bubble_sheets[value], &bubble_src_rect, &bubble_dst_rect);
+    }
+}
+
+void level_Lay(PlayerField* field, const LevelFileData* data, int draw)
+{
+    const LevelLayout* layout = data->long_field ? &LONG_LAYOUT : &SHORT_LAYOUT;
+    ApplyLayout(field, layout, draw);
+    memcpy(level_name, data->name, sizeof level_name);
+    battle_bg_dst_rect.x = static_cast<Sint16>(field->field_left - PLAY_AREA_MARGIN);
+    battle_bg_dst_rect.y = static_cast<Sint16>(field->field_top - PLAY_AREA_MARGIN);
+    if (draw) {
+        DrawCaption(field, *layout->screen_background);
+        display_AddFill(field->field_background, &battle_bg_src_rect, &battle_bg_dst_rect);
+    }
+    // Row by row, as the file is read.
+    for (int row = 0; row < LEVELFILE_ROWS; row++) {
+        for (int column = 0; column < levelfile_RowCells(data->columns, row); column++) {
+            if (data->cells[column][row] != LEVELFILE_EMPTY) {
+                PlaceBubble(field, column, row, data->cells[column][row], draw);
+            }
+        }
+    }
+}
+
+void level_PlayOwn(const LevelFileData* levels, int count)
+{
+    level_own_count = 0;
+    for (int i = 0; i < count && i < LEVEL_OWN_MAX; i++) {
+        level_own[level_own_count++] = levels[i];
+    }
+}
+
+int level_AddOwn(const LevelFileData* level)
+{
+    if (level_own_count >= LEVEL_OWN_MAX) {
+        return 0;
+    }
+    level_own[level_own_count++] = *level;
+    return 1;
+}
+
+void level_StopOwn()
+{
+    level_own_count = 0;
 }
 
 // Called by InitOneBattle before each solo battle, after the grid and the colour counts were cleared.
 void LoadLevel(PlayerField* field)
 {
+    if (level_own_count > 0) {
+        if (level_number < 1 || level_number > level_own_count) {
+            level_number = 1;
+        }
+        level_Lay(field, &level_own[level_number - 1], 1);
+        return;
+    }
     char name[LEVEL_NAME_SIZE];
     FILE* file = OpenLevel(name);
     LevelReader reader;
@@ -211,7 +266,7 @@ void LoadLevel(PlayerField* field)
     // The first byte chooses the layout.
     NextEvent(&reader, file, name);
     const LevelLayout* layout = reader.long_field ? &LONG_LAYOUT : &SHORT_LAYOUT;
-    ApplyLayout(field, layout);
+    ApplyLayout(field, layout, 1);
     DrawCaption(field, *layout->screen_background);
 
     // The rest of the first line is the level's name in our files; the layout does not depend on it.
@@ -228,7 +283,7 @@ void LoadLevel(PlayerField* field)
     for (int event = LEVELFILE_MORE; event != LEVELFILE_END;) {
         event = NextEvent(&reader, file, name);
         if (event == LEVELFILE_CELL) {
-            PlaceBubble(field, reader.cell_column, reader.cell_row, reader.cell_value);
+            PlaceBubble(field, reader.cell_column, reader.cell_row, reader.cell_value, 1);
         }
     }
     fclose(file);
@@ -244,6 +299,9 @@ static int LevelFileExists(int number)
 
 int level_CountLevels()
 {
+    if (level_own_count > 0) {
+        return level_own_count;
+    }
     int count = 0;
     while (count < LEVELFILE_MAX_LEVEL && LevelFileExists(count + 1)) {
         count++;

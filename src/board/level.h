@@ -10,10 +10,26 @@
 extern int level_number;
 extern char level_name[LEVELFILE_NAME_SIZE]; // name of the level LoadLevel loaded last, "" for none
 
+// Called by InitOneBattle: lays out level level_number, from levels/ or, while own levels are being
+// played, from level_own (a number beyond the last starts again at 1).
 void LoadLevel(PlayerField* field);
 
+// Lays a level already read out on the field as LoadLevel lays a level file out: the layout, the name,
+// then the bubbles row by row. With draw 0 (the level meter) nothing is drawn or queued.
+void level_Lay(PlayerField* field, const LevelFileData* data, int draw);
+
+// Own levels: levels read from the player's files (the editor's TEST, MY LEVELS' PLAY, the command
+// line's --level) that the solo game plays in order in place of levels/ while level_own_count is not 0.
+constexpr int LEVEL_OWN_MAX = 100;
+extern LevelFileData level_own[LEVEL_OWN_MAX];
+extern int level_own_count;
+void level_PlayOwn(const LevelFileData* levels, int count); // copies at most LEVEL_OWN_MAX
+int level_AddOwn(const LevelFileData* level);               // 0 when the list is full
+void level_StopOwn();                                       // levels/ again
+
 // Number of level files, counted from level 1 up to the first number that has none (0 when there is
-// no level 1). Reads no file, so a menu may call it while it draws.
+// no level 1); while own levels are played, their number. Reads no file, so a menu may call it while
+// it draws.
 int level_CountLevels();
 
 // Copies the name of level `number` (the rest of its first line, see levelfile.h) into name, of size
@@ -25,7 +41,8 @@ int level_ReadName(int number, char* name, int size);
 // beach), 11-20 world 1, and so on; level 101 and beyond (or a missing number) come round again.
 constexpr int LEVEL_WORLD_SIZE = 10;
 constexpr int LEVEL_WORLD_COUNT = 10;
-inline int level_WorldOf(int number) {
+inline int level_WorldOf(int number)
+{
     return number < 1 ? 0 : ((number - 1) / LEVEL_WORLD_SIZE) % LEVEL_WORLD_COUNT;
 }
 

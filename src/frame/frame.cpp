@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/gamemode.h"
 #include "base/platform.h"
 #include "base/progress.h"
 #include "base/sys.h"
@@ -15,6 +16,7 @@
 #include "board/field.h"
 #include "board/flight.h"
 #include "board/level.h"
+#include "board/mylevels.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "effects/pix.h"
@@ -42,11 +44,37 @@ static int FieldBottom()
     return 2 * bg_playable_1p_court->h + FIELD_BOTTOM_MARGIN;
 }
 
+// `--level FILE` or `--level DIR`: the levels are read before anything else (the path is the player's,
+// from the directory the game was started in), and a bad one ends the game at once with a message.
+static int command_line_levels = 0;
+
+static void ReadCommandLineLevels(int argc, char** argv)
+{
+    static LevelFileData levels[LEVEL_OWN_MAX];
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], LEVEL_OPTION) != 0) {
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "zorbix: %s needs a level file or a folder of them\n", LEVEL_OPTION);
+            std::exit(1);
+        }
+        int count = mylevels_ReadCommandLine(argv[i + 1], levels, LEVEL_OWN_MAX);
+        if (count < 0) {
+            std::exit(1);
+        }
+        level_PlayOwn(levels, count);
+        command_line_levels = 1;
+        return;
+    }
+}
+
 void frame_StartUp(int argc, char** argv)
 {
     // Before anything opens a file: a closed standard descriptor would be taken by the next one opened.
     platform_SecureDescriptors();
     platform_IgnoreBrokenPipe();
+    ReadCommandLineLevels(argc, argv);
 
     // Progress lines reach a pipe line by line, in order, even when the program ends with exit(1).
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -151,7 +179,7 @@ static void LayOutSolo()
 {
     player1_field.effects.pop_effect_count = 0;
     player1_field.effects.fall_effect_count = 0;
-    level_number = menu_start_level - 1;
+    level_number = level_own_count > 0 ? 0 : menu_start_level - 1;
     player1_field.row_parity = 0;
     player1_field.penalty_left = 0;
 }
@@ -167,6 +195,13 @@ void frame_LayOutFields()
 
 void frame_MainLoop()
 {
+    if (command_line_levels) {
+        // The levels of the command line are played at once; the game ends with the match.
+        gamemode_Set(MODE_SOLO);
+        frame_LayOutFields();
+        PlayMatch();
+        return;
+    }
     while (quit_game == 0) {
         // The menu moves the mouse cursor as its pointer.
         std::printf("main: calling SDL_ShowCursor(1)\n");

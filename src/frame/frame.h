@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+// The option that plays a level file, or a folder of them, at once: `zorbix --level FILE`.
+constexpr const char* LEVEL_OPTION = "--level";
+
 // The three phases of main, in order. frame_StartUp opens SDL, loads every picture and shows the title.
 void frame_StartUp(int argc, char** argv);
 void frame_MainLoop();

@@ -1,9 +1,9 @@
 // The key-state array synthesised from the pad's buttons, and the menu pointer the pad moves.
 #include "input/pad.h"
 
-#include "display/display.h"
 #include "base/gamemode.h"
 #include "base/sys.h"
+#include "display/display.h"
 #include "input/padread.h"
 
 Uint8 KeyState[KEY_STATE_SIZE];

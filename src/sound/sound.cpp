@@ -14,6 +14,7 @@
 
 int sound_ready = 0;
 int sound_on = 0;
+int sound_hushed = 0;
 SoundRequest sound_requests[SOUND_EFFECT_COUNT];
 
 namespace {
@@ -243,7 +244,7 @@ void sound_Init()
 
 void sound_Play(int effect, int strength, int x)
 {
-    if (effect < 0 || effect >= SOUND_EFFECT_COUNT) {
+    if (effect < 0 || effect >= SOUND_EFFECT_COUNT || sound_hushed) {
         return;
     }
     sound_requests[effect] = {sound_requests[effect].count + 1, strength, x};
@@ -305,4 +306,9 @@ void sound_Quit()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     sound_ready = 0;
     sound_on = 0;
+}
+
+void sound_Hush(int hushed)
+{
+    sound_hushed = hushed;
 }

@@ -23,8 +23,9 @@ enum SoundEffect {
 constexpr int POP_PITCH_STEPS = 6; // one step higher for each bubble beyond the smallest group
 constexpr int SOUND_CENTRE = 320;  // logical x of sounds that come from no field (the menu)
 
-extern int sound_ready; // 1 once the audio device is open and every effect loaded
-extern int sound_on;    // 1 while effects are heard; M switches it
+extern int sound_ready;  // 1 once the audio device is open and every effect loaded
+extern int sound_on;     // 1 while effects are heard; M switches it
+extern int sound_hushed; // 1 while the level meter plays unseen: no effect is requested at all
 
 // Every request of an effect, heard or not (silent, or no device): how the tests see the rules' sounds.
 struct SoundRequest {
@@ -56,3 +57,7 @@ void sound_FollowToggleKey(int down);
 
 // Stops every effect and closes the audio device; called by frame_ShutDown.
 void sound_Quit();
+
+// Called by the level meter around the shots it plays unseen, so that a measure taken in the editor is
+// not heard.
+void sound_Hush(int hushed);
