@@ -59,7 +59,7 @@ def chord(ratios):
     return partials([(r, 1.0 / (1 + 0.25 * i)) for i, r in enumerate(ratios)], length=length)
 
 
-DRUM_RATE = BASE_RATE * 2  # drums are played at C-4 with relative note +12
+DRUM_RATE = BASE_RATE  # drums are played at C-4: nothing of them lies above 4 kHz, nothing hisses
 
 
 def kick():
@@ -101,13 +101,17 @@ def rim():
 
 # Instruments, numbered from 1 in this order. Envelopes are (tick, volume 0-64) points; the volume
 # holds at the sustain point until the note is released, then fades by fadeout per tick (of 32768).
-# An instrument without envelope plays its baked sample once.
+# An instrument without envelope plays its baked sample once. The longer samples (the chords, the
+# drums) are 8-bit: libmikmod reads a module's samples a byte at a time through SDL_mixer, some 160
+# instructions a byte, and the game reads every module at start-up; their quantisation noise lies
+# some 80 dB under the music as it plays.
 INSTRUMENTS = []
 
 
-def instrument(name, wave, relative, loop, envelope=None, sustain=None, fadeout=0, vibrato=(0, 0, 0, 0), pan=128):
+def instrument(name, wave, relative, loop, envelope=None, sustain=None, fadeout=0, vibrato=(0, 0, 0, 0), pan=128,
+               bits=16):
     INSTRUMENTS.append(dict(name=name, wave=wave, relative=relative, loop=loop, envelope=envelope,
-                            sustain=sustain, fadeout=fadeout, vibrato=vibrato, pan=pan))
+                            sustain=sustain, fadeout=fadeout, vibrato=vibrato, pan=pan, bits=bits))
     return len(INSTRUMENTS)
 
 
@@ -119,13 +123,13 @@ MINOR_WAVE = chord([10, 12, 15, 20])
 # a chord's loop is `lowest` cycles of CYCLE long and holds its lowest tone `lowest` times: that tone
 # sounds at the note's pitch, as a single cycle would
 PAD_MAJOR = instrument("pad major", MAJOR_WAVE, 24, True,
-                       [(0, 0), (14, 64), (60, 52)], 2, 500, pan=104)
+                       [(0, 0), (14, 64), (60, 52)], 2, 500, pan=104, bits=8)
 PAD_MINOR = instrument("pad minor", MINOR_WAVE, 24, True,
-                       [(0, 0), (14, 64), (60, 52)], 2, 500, pan=104)
+                       [(0, 0), (14, 64), (60, 52)], 2, 500, pan=104, bits=8)
 PLUCK = instrument("pluck", mellow(), 24, True, [(0, 0), (1, 64), (8, 30), (24, 8), (40, 0)], None, 2000, pan=156)
-KICK = instrument("kick", kick(), 12, False)
-HAT = instrument("hat", hat(), 12, False, pan=148)
-RIM = instrument("rim", rim(), 12, False)
+KICK = instrument("kick", kick(), 0, False, bits=8)
+HAT = instrument("hat", hat(), 0, False, pan=148, bits=8)
+RIM = instrument("rim", rim(), 0, False, bits=8)
 
 # ---- notes --------------------------------------------------------------------------------------
 MAJOR = [0, 2, 4, 5, 7, 9, 11]
@@ -371,10 +375,12 @@ def envelope_block(points):
     return block.ljust(48, b"\0")
 
 
-def delta16(wave):
-    values = np.round(wave * PEAK).astype(np.int64)
+def delta_coded(wave, bits):
+    """XM sample data: each sample as its difference from the one before."""
+    peak, size, kind = (PEAK, 0x10000, "<u2") if bits == 16 else (126, 0x100, "u1")
+    values = np.round(wave * peak).astype(np.int64)
     deltas = np.diff(np.concatenate(([0], values)))
-    return ((deltas + 0x10000) % 0x10000).astype("<u2").tobytes()
+    return ((deltas + size) % size).astype(kind).tobytes()
 
 
 def instrument_chunk(ins):
@@ -394,10 +400,11 @@ def instrument_chunk(ins):
     chunk = struct.pack("<I", size) + header + struct.pack("<BH", 0, 1) + body
     loop_type = 1 if ins["loop"] else 0
     relative = ins["relative"]
-    chunk += struct.pack("<IIIBbBBbB", samples * 2, 0, samples * 2 if ins["loop"] else 0, 64, 0, loop_type | 0x10,
-                         ins["pan"], relative, 0)
+    width = ins["bits"] // 8
+    chunk += struct.pack("<IIIBbBBbB", samples * width, 0, samples * width if ins["loop"] else 0, 64, 0,
+                         loop_type | (0x10 if width == 2 else 0), ins["pan"], relative, 0)
     chunk += ins["name"].encode("latin-1").ljust(22, b"\0")[:22]
-    chunk += delta16(wave)
+    chunk += delta_coded(wave, ins["bits"])
     return chunk
 
 

@@ -49,11 +49,12 @@ print(f"{20 * np.log10(max(rms, 1e-3) / 32768):.1f} {int(np.max(np.abs(quietest)
 ' "$recording" "$@"
 }
 
-# heard FROM TO: the effects found between two marks, one "NAME SECONDS" per line.
+# heard FROM TO: the effects found between two marks, one "NAME SECONDS" per line; the recording is
+# searched once, after the game has ended.
 heard()
 {
-    /usr/bin/python3 "$here/find_sounds.py" "$recording" "$rate" "$sfx" $effects |
-        awk -v from="$1" -v to="$2" -v rate="$rate" '$2 >= from / (4 * rate) && $2 < to / (4 * rate) { print $1, $2 }'
+    [ -e "$E2E_TMP/found" ] || /usr/bin/python3 "$here/find_sounds.py" "$recording" "$rate" "$sfx" $effects >"$E2E_TMP/found"
+    awk -v from="$1" -v to="$2" -v rate="$rate" '$2 >= from / (4 * rate) && $2 < to / (4 * rate) { print $1, $2 }' "$E2E_TMP/found"
 }
 
 # above LEVEL_DB FLOOR_DB: LEVEL is a number above FLOOR.
