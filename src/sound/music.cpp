@@ -12,6 +12,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "base/progress.h"
+#include "display/notice.h"
 #include "sound/sound.h"
 
 int music_ready = 0;
@@ -184,7 +186,8 @@ void music_Init()
         return;
     }
     const char* asked = std::getenv("ZORBIX_MUSIC");
-    music_on = asked == nullptr || std::strcmp(asked, "0") != 0;
+    // On unless the player switched it off in an earlier session, or ZORBIX_MUSIC=0 says so now.
+    music_on = progress.music && (asked == nullptr || std::strcmp(asked, "0") != 0);
     music_UseStandardMixer();
     int failures = 0;
     int first_failed = MUSIC_NONE;
@@ -227,6 +230,8 @@ void music_Toggle()
     music_on = !music_on;
     Follow();
     std::printf("music: %s\n", music_on ? "on" : "off");
+    notice_Show(music_on ? "MUSIC ON" : "MUSIC OFF");
+    progress_NoteMusic(music_on);
 }
 
 void music_FollowToggleKey(int down)

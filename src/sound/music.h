@@ -21,7 +21,8 @@ constexpr int MUSIC_WORLD_THEMES = 4;
 constexpr int MUSIC_VOLUME = 64;
 
 extern int music_ready; // 1 once the audio device is open and the modules read (those that could be)
-extern int music_on;    // 1 while the music may be heard; N switches it, ZORBIX_MUSIC=0 starts with 0
+extern int music_on;    // 1 while the music may be heard; N switches it, kept with the progress file
+                        // (ZORBIX_MUSIC=0 starts with 0)
 extern int music_theme; // the theme asked for last, MUSIC_NONE before the first; kept while silent
 extern int music_heard; // 1 while the theme plays aloud: music on, sound on, its module loaded
 
@@ -43,7 +44,8 @@ void music_UseStandardMixer();
 // they are switched on again.
 void music_Play(int theme);
 
-// Switches the music alone off or back on, and says so on standard output.
+// Switches the music alone off or back on, says so on standard output and on the screen for a moment,
+// and keeps the setting with the player's progress.
 void music_Toggle();
 // Called every pass by the menu and every frame by the battle loop with the state of the music key:
 // toggles on a press; also follows the sound switch (M), pausing the music while the sound is off.

@@ -101,7 +101,8 @@ e2e_hold_until n "the music off" e2e_printed "music: off" 1
 quiet_from=$(mark)
 wait_recorded "$quiet_from" 1
 quiet_to=$(mark)
-fire
+e2e_hold_until space "a shot after N" e2e_shot_differs "$E2E_TMP/after_shot.png" "$E2E_TMP/shot.png" "$bubble_rows" 100
+wait_recorded "$(mark)" 1
 quiet_shot_to=$(mark)
 e2e_hold_until Escape "menu after START" e2e_printed "in MainMenu" 2
 e2e_wait_menu_page

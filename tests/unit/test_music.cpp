@@ -13,6 +13,7 @@
 
 #include <SDL_mixer.h>
 
+#include "base/progress.h"
 #include "battle/match.h"
 #include "board/level.h"
 #include "harness.h"
@@ -122,7 +123,8 @@ TEST_F(MusicDevice, PlaysTheThemeAskedForAndNAndMSwitchIt)
     EXPECT_EQ(music_on, 0);
     EXPECT_EQ(music_heard, 0);
     EXPECT_EQ(Mix_PausedMusic(), 1);
-    music_Play(MUSIC_DUEL); // remembered while off
+    EXPECT_EQ(progress.music, 0); // kept for the next session
+    music_Play(MUSIC_DUEL);       // remembered while off
     EXPECT_EQ(music_heard, 0);
     music_FollowToggleKey(0);
     music_FollowToggleKey(1);
@@ -146,18 +148,29 @@ TEST_F(MusicDevice, PlaysTheThemeAskedForAndNAndMSwitchIt)
     EXPECT_EQ(Mix_PausedMusic(), 0);
 }
 
-TEST_F(MusicDevice, ZorbixMusic0StartsWithoutMusicAndNBringsItIn)
+// ZORBIX_MUSIC=0, or the music switched off in an earlier session, starts without it; N brings it in.
+TEST_F(MusicDevice, StartsWithoutMusicWhenAskedOrKeptOffAndNBringsItIn)
 {
-    setenv("ZORBIX_MUSIC", "0", 1);
-    ASSERT_EQ(Start(), "");
-    EXPECT_EQ(music_on, 0);
-    music_Play(MUSIC_MENU);
-    EXPECT_EQ(music_heard, 0);
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
-    testing::internal::CaptureStdout();
-    music_Toggle();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "music: on\n");
-    EXPECT_EQ(music_heard, 1);
+    for (const bool from_environment : {true, false}) {
+        if (from_environment) {
+            setenv("ZORBIX_MUSIC", "0", 1);
+        } else {
+            unsetenv("ZORBIX_MUSIC");
+            progress.music = 0;
+        }
+        ASSERT_EQ(Start(), "");
+        EXPECT_EQ(music_on, 0) << from_environment;
+        music_Play(MUSIC_MENU);
+        EXPECT_EQ(music_heard, 0) << from_environment;
+        EXPECT_EQ(Mix_PlayingMusic(), 0) << from_environment;
+        testing::internal::CaptureStdout();
+        music_Toggle();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "music: on\n");
+        EXPECT_EQ(music_heard, 1) << from_environment;
+        EXPECT_EQ(progress.music, 1) << from_environment;
+        music_Quit();
+        sound_Quit();
+    }
 }
 
 // A module that cannot be played silences its theme alone, after one line naming it; the others play.
