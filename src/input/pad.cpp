@@ -1,9 +1,9 @@
 // The key-state array synthesised from the pad's buttons, and the menu pointer the pad moves.
 #include "input/pad.h"
 
-#include "display/display.h"
 #include "base/gamemode.h"
 #include "base/sys.h"
+#include "display/display.h"
 #include "input/padread.h"
 
 Uint8 KeyState[KEY_STATE_SIZE];
@@ -71,6 +71,12 @@ Uint8* GP2X_GetKeyState(int* key_count)
     // Addresses are typed in the menu only; two players on one pad use keypad 0 as player 2's fire.
     if (game_mode != MODE_TWO_PLAYERS) {
         padread_ReadTypingKeys(KeyState);
+    }
+    // The menu's level editor reads the shoulder buttons (the colour picker) and the typed letters.
+    if (pad_menu_open && game_mode != MODE_TWO_PLAYERS) {
+        padread_ReadLetterKeys(KeyState);
+        KeyState[SDLK_l] = buttons[PAD_L];
+        KeyState[SDLK_r] = buttons[PAD_R];
     }
     padread_ReadPassedKeys(KeyState);
     padread_ReadEnterKeys(KeyState);

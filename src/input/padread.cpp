@@ -1,10 +1,10 @@
 // The input devices under the pad: SDL joysticks 0 and 1, the keyboard and the mouse.
 #include "input/padread.h"
 
-#include "display/display.h"
 #include "base/gamemode.h"
 #include "base/sys.h"
 #include "base/timer.h"
+#include "display/display.h"
 
 struct KeyButton {
     SDLKey key;
@@ -361,6 +361,20 @@ void padread_ReadTypingKeys(Uint8* key_state)
         if (down != typing_keys_seen[i]) {
             key_state[TYPING_KEYS[i]] = down;
             typing_keys_seen[i] = down;
+        }
+    }
+}
+
+static Uint8 letter_keys_seen[SDLK_z - SDLK_a + 1];
+
+void padread_ReadLetterKeys(Uint8* key_state)
+{
+    const Uint8* keys = SDL_GetKeyState(nullptr);
+    for (int i = 0; i <= SDLK_z - SDLK_a; i++) {
+        const Uint8 down = (keys != nullptr && keys[SDLK_a + i] != 0) ? 1 : 0;
+        if (down != letter_keys_seen[i]) {
+            key_state[SDLK_a + i] = down;
+            letter_keys_seen[i] = down;
         }
     }
 }

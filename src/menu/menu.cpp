@@ -4,18 +4,20 @@
 
 #include <cstdio>
 
-#include "board/field.h"
-#include "board/level.h"
-#include "display/chargement.h"
-#include "display/display.h"
-#include "display/text.h"
 #include "base/gamemode.h"
 #include "base/platform.h"
 #include "base/progress.h"
 #include "base/sys.h"
 #include "base/timer.h"
 #include "base/utils.h"
+#include "board/field.h"
+#include "board/level.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "display/text.h"
 #include "input/pad.h"
+#include "menu/editor.h"
+#include "menu/ownlevels.h"
 #include "net/localaddr.h"
 #include "net/netgame.h"
 #include "net/transport.h"
@@ -24,6 +26,7 @@
 int quit_game = 0;
 int menu_page = PAGE_MAIN;
 int menu_start_level = 1;
+static int own_levels_page = PAGE_MY_LEVELS; // where a match of own levels returns to
 
 namespace {
 
@@ -75,6 +78,12 @@ constexpr int HINT_ERASE_X = 160;
 constexpr int PRODUCT_X = 384, PRODUCT_Y = 440;
 constexpr const char* PRODUCT_LINE = "ZORBIX 0.9.1";
 constexpr Uint32 HOST_POLL_MS = 15; // between two tries of the host page's accept
+
+// MY LEVELS, a word in the bottom-right corner of the one-player page, lit under the pointer.
+constexpr const char* MY_LEVELS_WORD = "MY LEVELS";
+constexpr int MY_LEVELS_X = 470, MY_LEVELS_Y = 462;
+// It lights up over the corner under the product line, down to the screen's edge.
+constexpr int MY_LEVELS_ZONE_LEFT = 440, MY_LEVELS_ZONE_TOP = 458;
 
 // Join page layout.
 constexpr int ADDRESS_X = 200, ADDRESS_Y = 200; // the typed address, one 16-wide cell per character
@@ -361,6 +370,32 @@ void DrawPage(MenuState* state, const MenuPageInfo* info)
     DrawProductLine();
 }
 
+int my_levels_lit = -1; // the MY LEVELS word's state as last drawn, -1 for not drawn
+
+int OverMyLevels(int x, int y)
+{
+    return x >= MY_LEVELS_ZONE_LEFT && y >= MY_LEVELS_ZONE_TOP;
+}
+
+// The one-player page's MY LEVELS word: lit under the pointer, and fire there opens the page.
+int RunMyLevelsWord(MenuState* state, int x, int y)
+{
+    const int lit = OverMyLevels(x, y);
+    if (lit != my_levels_lit) {
+        if (lit) {
+            sound_Play(SOUND_MENU_MOVE, 0, SOUND_CENTRE);
+        }
+        DrawLabel(MY_LEVELS_WORD, lit ? FONT_ROUGE : FONT_BLEU, FONT_SMALL, MY_LEVELS_X, MY_LEVELS_Y);
+        my_levels_lit = lit;
+    }
+    if (lit && UpdateMenuCursor(nullptr, nullptr) && state->fire_released) {
+        sound_Play(SOUND_MENU_PRESS, 0, SOUND_CENTRE);
+        GoToPage(state, PAGE_MY_LEVELS);
+        return 1;
+    }
+    return 0;
+}
+
 // One pass of the pages of picture buttons (main, one-player, two-player, CPU strength, network).
 void RunButtonPage(MenuState* state, const MenuPageInfo* info)
 {
@@ -391,10 +426,14 @@ void RunButtonPage(MenuState* state, const MenuPageInfo* info)
     fill_count = 0;
     if (!state->menu_deja_affiche) {
         DrawPage(state, info);
+        my_levels_lit = -1;
     }
     display_DrawWaveText(state->title_length, FONT_MEDIUM, info->title_x, bg_full_menu);
     ComputeHover(state, info, x, y);
     UpdateHighlights(state, info);
+    if (info->page == PAGE_SINGLE && RunMyLevelsWord(state, x, y)) {
+        return;
+    }
 
     // Fire
     if (UpdateMenuCursor(nullptr, nullptr) && state->fire_released) {
@@ -753,6 +792,53 @@ void RunLevelPage(MenuState* state, const MenuPageInfo* info)
     }
 }
 
+// ---- own levels ----
+
+// One pass of MY LEVELS; the folder is read again whenever the page opens.
+void RunOwnLevelsPage(MenuState* state)
+{
+    if (!state->menu_deja_affiche) {
+        ownlevels_Open();
+        state->menu_deja_affiche = 1;
+    }
+    switch (ownlevels_RunPass()) {
+    case OWNLEVELS_BACK:
+        GoToPage(state, PAGE_SINGLE);
+        state->start_released = 0;
+        break;
+    case OWNLEVELS_EDIT:
+        GoToPage(state, PAGE_EDITOR);
+        break;
+    case OWNLEVELS_PLAY:
+        own_levels_page = PAGE_MY_LEVELS;
+        ChooseGame(state, MODE_SOLO, CPU_LEVEL_HUMAN, CPU_LEVEL_HUMAN);
+        break;
+    default:
+        break;
+    }
+}
+
+// One pass of the level editor; TEST plays its level at once and comes back to it.
+void RunEditorPage(MenuState* state)
+{
+    if (!state->menu_deja_affiche) {
+        editor_Redraw();
+        state->menu_deja_affiche = 1;
+    }
+    switch (editor_RunPass()) {
+    case EDITOR_LEAVE:
+        GoToPage(state, PAGE_MY_LEVELS);
+        break;
+    case EDITOR_TEST:
+        level_PlayOwn(&editor_level, 1);
+        own_levels_page = PAGE_EDITOR;
+        ChooseGame(state, MODE_SOLO, CPU_LEVEL_HUMAN, CPU_LEVEL_HUMAN);
+        break;
+    default:
+        break;
+    }
+}
+
 // Draws what the pass queued, holds a network error on screen, and keeps the menu at 60 passes a second.
 void EndPass(const MenuState* state)
 {
@@ -785,9 +871,16 @@ void menu_RunPass(MenuState* state)
 {
     // An error belongs to the pass that met it: it is shown, held on screen, and forgotten.
     state->error = MENU_ERROR_NONE;
-    sound_FollowToggleKey(KeyState[SDLK_m]);
+    // While a level's name is typed, M is a letter.
+    if (!(menu_page == PAGE_EDITOR && editor_Typing())) {
+        sound_FollowToggleKey(KeyState[SDLK_m]);
+    }
     if (menu_page == PAGE_HOST) {
         RunHostPage(state);
+    } else if (menu_page == PAGE_MY_LEVELS) {
+        RunOwnLevelsPage(state);
+    } else if (menu_page == PAGE_EDITOR) {
+        RunEditorPage(state);
     } else {
         const MenuPageInfo* info = FindPage(menu_page);
         if (info == nullptr) {
@@ -804,6 +897,11 @@ void menu_RunPass(MenuState* state)
         }
     }
     EndPass(state);
+}
+
+void menu_ReturnAfterOwnLevels()
+{
+    menu_page = own_levels_page;
 }
 
 void menu_ReturnAfterGameOver()
