@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/timer.h"
+#include "base/utils.h"
 #include "board/field.h"
 #include "board/flight.h"
 #include "cpu/cpu.h"
-#include "base/timer.h"
-#include "base/utils.h"
 
 namespace {
 

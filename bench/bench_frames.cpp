@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
+#include "base/timer.h"
+#include "base/utils.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "board/field.h"
@@ -28,8 +30,6 @@
 #include "display/display.h"
 #include "effects/pix.h"
 #include "frame/frame.h"
-#include "base/timer.h"
-#include "base/utils.h"
 #include "input/pad.h"
 #include "menu/menu.h"
 #include "net/netgame.h"

@@ -3,14 +3,14 @@
 
 #include <cstring>
 
+#include "base/timer.h"
+#include "base/utils.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "board/field.h"
 #include "display/chargement.h"
 #include "display/text.h"
 #include "frame/frame.h"
-#include "base/timer.h"
-#include "base/utils.h"
 #include "menu/menu.h"
 #include "net/netgame.h"
 #include "testkit.h"

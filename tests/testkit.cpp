@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/timer.h"
+#include "base/utils.h"
 #include "battle/match.h"
 #include "board/flight.h"
 #include "board/landing.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "effects/pix.h"
-#include "base/timer.h"
-#include "base/utils.h"
 #include "net/netgame.h"
 
 void testkit_StartDisplay()

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/platform.h"
+#include "base/timer.h"
 #include "battle/opening.h"
 #include "battle/render.h"
 #include "board/field.h"
@@ -14,8 +16,6 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
-#include "base/platform.h"
-#include "base/timer.h"
 #include "net/netgame.h"
 
 int aim_guide_on = 0;

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "board/field.h"
-#include "board/landing.h"
-#include "display/chargement.h"
-#include "display/display.h"
 #include "base/gamemode.h"
 #include "base/platform.h"
 #include "base/timer.h"
 #include "base/utils.h"
+#include "board/field.h"
+#include "board/landing.h"
+#include "display/chargement.h"
+#include "display/display.h"
 #include "input/pad.h"
 #include "net/netgame.h"
 #include "net/transport.h"

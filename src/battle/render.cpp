@@ -4,14 +4,14 @@
 
 #include <cmath>
 
+#include "base/sys.h"
+#include "base/timer.h"
 #include "battle/match.h"
 #include "board/flight.h"
 #include "board/landing.h"
 #include "board/reload.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "base/sys.h"
-#include "base/timer.h"
 #include "net/netgame.h"
 
 Uint32 draw_ticks;

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "board/landing.h"
 #include "base/timer.h"
+#include "board/landing.h"
 #include "sound/sound.h"
 
 // Called by the battle loop once per frame for each field played on this machine, field mutex held.

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/gamemode.h"
+#include "base/timer.h"
+#include "base/utils.h"
 #include "board/flight.h"
 #include "board/landing.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "base/gamemode.h"
-#include "base/timer.h"
-#include "base/utils.h"
 #include "sound/sound.h"
 
 // Top of the background piece that covers the ceiling bar's previous place, before the rows dropped.

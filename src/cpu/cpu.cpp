@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/timer.h"
+#include "base/utils.h"
 #include "board/flight.h"
 #include "board/matching.h"
 #include "board/reload.h"
-#include "base/timer.h"
-#include "base/utils.h"
 #include "sound/sound.h"
 
 namespace {

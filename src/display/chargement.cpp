@@ -5,10 +5,10 @@
 
 #include <SDL_image.h>
 
+#include "base/sys.h"
 #include "display/display.h"
 #include "display/picturecheck.h"
 #include "display/text.h"
-#include "base/sys.h"
 
 SDL_Surface* font_sheets[FONT_SHEET_COUNT];
 SDL_Surface* bubble_sheets[BUBBLE_SHEET_COUNT];

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/sys.h"
 #include "display/chargement.h"
 #include "display/text.h"
-#include "base/sys.h"
 
 constexpr const char* WINDOW_CAPTION = "Zorbix 0.9.1";
 // sdl12-compat's switch that ties the screen update to the display's refresh (on a desktop the update

@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/sys.h"
 #include "display/display.h"
 #include "display/text.h"
-#include "base/sys.h"
 
 // Pictures are stored at half their logical size (the screen is 320 × 240 for 640 × 480 units).
 constexpr int HALF = 2;

@@ -1,10 +1,10 @@
 // Bitmap-font text: glyph-code lines, bobbing titles and right-aligned numbers, queued as glyph blits.
 #include "display/text.h"
 
-#include "display/chargement.h"
-#include "display/display.h"
 #include "base/timer.h"
 #include "base/utils.h"
+#include "display/chargement.h"
+#include "display/display.h"
 
 int glyph_buffer[GLYPH_BUFFER_SIZE];
 WaveGlyph wave_glyphs[GLYPH_BUFFER_SIZE];

@@ -10,6 +10,7 @@
 #include "base/platform.h"
 #include "base/timer.h"
 #include "board/field.h"
+#include "board/level.h"
 #include "board/leveledit.h"
 #include "cpu/meter.h"
 #include "display/chargement.h"
@@ -584,7 +585,32 @@ void HoldKeys()
     }
 }
 
+void EnterPage(MenuState*)
+{
+    editor_Redraw();
+}
+
+// TEST plays the level at once and comes back to the editor.
+void RunPage(MenuState* state, const MenuPage*)
+{
+    switch (editor_RunPass()) {
+    case EDITOR_LEAVE:
+        menu_GoToPage(state, PAGE_MY_LEVELS);
+        break;
+    case EDITOR_TEST:
+        level_PlayOwn(&editor_level, 1);
+        menu_PlayOwnLevels(state, PAGE_EDITOR);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
+
+const MenuPage editor_page = {
+    PAGE_EDITOR,    "LEVEL EDITOR", 0,      0, 0, {}, "BACK", 0, MENU_GO(PAGE_MY_LEVELS),
+    PAGE_MY_LEVELS, EnterPage,      RunPage};
 
 void editor_Open(const LevelFileData* level, const char* file)
 {

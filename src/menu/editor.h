@@ -5,6 +5,9 @@
 
 #include "board/levelfile.h"
 #include "board/mylevels.h"
+#include "menu/menu.h"
+
+extern const MenuPage editor_page;
 
 enum EditorOutcome {
     EDITOR_STAY,  // the page goes on

@@ -224,7 +224,33 @@ void FollowPointer(int x, int y)
     }
 }
 
+void EnterPage(MenuState*)
+{
+    ownlevels_Open();
+}
+
+void RunPage(MenuState* state, const MenuPage*)
+{
+    switch (ownlevels_RunPass()) {
+    case OWNLEVELS_BACK:
+        menu_GoToPage(state, PAGE_SINGLE);
+        state->start_released = 0;
+        break;
+    case OWNLEVELS_EDIT:
+        menu_GoToPage(state, PAGE_EDITOR);
+        break;
+    case OWNLEVELS_PLAY:
+        menu_PlayOwnLevels(state, PAGE_MY_LEVELS);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
+
+const MenuPage ownlevels_page = {PAGE_MY_LEVELS,       "MY LEVELS", 0,         0,      0, {}, "BACK", 0,
+                                 MENU_GO(PAGE_SINGLE), PAGE_SINGLE, EnterPage, RunPage};
 
 void ownlevels_Open()
 {

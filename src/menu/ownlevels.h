@@ -2,6 +2,10 @@
 // is wrong with a broken file), and NEW, EDIT, PLAY and DELETE (asked twice).
 #pragma once
 
+#include "menu/menu.h"
+
+extern const MenuPage ownlevels_page;
+
 enum OwnLevelsOutcome {
     OWNLEVELS_STAY,
     OWNLEVELS_BACK, // to SINGLE PLAYER

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/platform.h"
 #include "board/field.h"
 #include "board/flight.h"
 #include "board/reload.h"
 #include "display/display.h"
-#include "base/platform.h"
 
 int net_receiving = 0;
 int net_send_mode = 0;

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "base/timer.h"
 #include "battle/match.h"
 #include "board/field.h"
-#include "base/timer.h"
 #include "harness.h"
 #include "net/netgame.h"
 #include "netpeer.h"

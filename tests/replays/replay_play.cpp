@@ -10,13 +10,13 @@
 #include <sstream>
 #include <thread>
 
+#include "base/timer.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "board/field.h"
 #include "board/level.h"
 #include "cpu/cpu.h"
 #include "display/display.h"
-#include "base/timer.h"
 #include "harness.h"
 #include "input/pad.h"
 #include "net/mailbox.h"

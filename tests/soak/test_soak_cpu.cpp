@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/utils.h"
 #include "battle/match.h"
 #include "board/field.h"
 #include "board/flight.h"
 #include "cpu/cpu.h"
-#include "base/utils.h"
 #include "harness.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "base/timer.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "board/field.h"
 #include "display/text.h"
-#include "base/timer.h"
 #include "harness.h"
 #include "testkit.h"
 

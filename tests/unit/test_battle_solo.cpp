@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "base/timer.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "board/field.h"
 #include "board/flight.h"
 #include "board/level.h"
 #include "display/text.h"
-#include "base/timer.h"
 #include "harness.h"
 #include "input/pad.h"
 #include "menu/menu.h"

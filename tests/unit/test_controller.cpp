@@ -10,11 +10,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/timer.h"
 #include "battle/match.h"
 #include "board/field.h"
 #include "display/display.h"
 #include "frame/frame.h"
-#include "base/timer.h"
 #include "harness.h"
 #include "input/pad.h"
 #include "input/padread.h"

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/timer.h"
+#include "base/utils.h"
 #include "battle/match.h"
 #include "board/field.h"
 #include "board/flight.h"
 #include "cpu/cpu.h"
-#include "base/timer.h"
-#include "base/utils.h"
 #include "testkit.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Pop and fall effects: how they start, how they move with the capped frame scale, and their lists.
 #include <gtest/gtest.h>
 
+#include "base/utils.h"
 #include "battle/match.h"
 #include "board/matching.h"
 #include "effects/effects.h"
-#include "base/utils.h"
 #include "testkit.h"
 
 namespace {

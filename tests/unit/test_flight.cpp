@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "base/timer.h"
 #include "battle/match.h"
 #include "board/flight.h"
-#include "base/timer.h"
 #include "testkit.h"
 
 namespace {

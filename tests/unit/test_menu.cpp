@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/progress.h"
+#include "base/timer.h"
 #include "battle/match.h"
 #include "board/field.h"
 #include "board/level.h"
@@ -17,8 +19,6 @@
 #include "display/display.h"
 #include "display/text.h"
 #include "frame/frame.h"
-#include "base/progress.h"
-#include "base/timer.h"
 #include "input/pad.h"
 #include "menu/menu.h"
 #include "net/netgame.h"
@@ -823,6 +823,41 @@ TEST_F(LevelChooserTest, OffersNoLevelBeyondTheLevelFilesAndStartGoesBack)
     PressStart();
     EXPECT_EQ(menu_page, PAGE_SINGLE);
     EXPECT_EQ(state.done, 0);
+}
+
+// A level left part-way with START brings the menu back on the chooser, in a new MainMenu call: the
+// chooser opens again at the level reached, with its name, and fire plays it.
+TEST_F(LevelChooserTest, ComesBackWholeAfterALevelIsLeft)
+{
+    Keep("ZORBIX PROGRESS 1\nLEVEL 13\n");
+    OpenAdventure();
+    ASSERT_EQ(menu_page, PAGE_LEVELS);
+    Pass();
+    held[PAD_B] = 1;
+    Pass();
+    held[PAD_B] = 0;
+    ASSERT_EQ(state.done, 1);
+    ASSERT_EQ(menu_start_level, 13);
+
+    menu_start_level = 1; // the level played
+    state = {};
+    menu_Enter(&state);
+    Pass();
+    EXPECT_EQ(Shown(), "LEVEL 13");
+    EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 366), "LEFT/RIGHT: 1 TO 13   FIRE: PLAY");
+    EXPECT_EQ(QueuedText(FONT_JAUNE, FONT_SMALL, 330), UpperName(13));
+    for (int button : {PAD_LEFT, PAD_RIGHT}) {
+        held[button] = 1;
+        Pass();
+        held[button] = 0;
+        EXPECT_EQ(Shown(), button == PAD_LEFT ? "LEVEL 12" : "LEVEL 13");
+        Pass();
+    }
+    held[PAD_B] = 1;
+    Pass();
+    held[PAD_B] = 0;
+    EXPECT_EQ(state.done, 1);
+    EXPECT_EQ(menu_start_level, 13);
 }
 
 // After GAME OVER the menu comes back on the one-player page with the pointer on no button: fire

@@ -12,11 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "base/timer.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "board/field.h"
 #include "display/text.h"
-#include "base/timer.h"
 #include "harness.h"
 #include "menu/menu.h"
 #include "net/netgame.h"

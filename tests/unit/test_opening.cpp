@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/utils.h"
 #include "battle/match.h"
 #include "battle/opening.h"
 #include "board/field.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "base/utils.h"
 #include "harness.h"
 #include "net/netgame.h"
 #include "net/transport.h"

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
+#include "base/timer.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "board/field.h"
 #include "display/text.h"
-#include "base/timer.h"
 #include "harness.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "board/field.h"
-#include "effects/pix.h"
 #include "base/timer.h"
 #include "base/utils.h"
+#include "board/field.h"
+#include "effects/pix.h"
 
 namespace {
 

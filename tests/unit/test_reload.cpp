@@ -5,13 +5,13 @@
 #include <set>
 #include <string>
 
+#include "base/timer.h"
+#include "base/utils.h"
 #include "battle/match.h"
 #include "board/landing.h"
 #include "board/reload.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "base/timer.h"
-#include "base/utils.h"
 #include "testkit.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/timer.h"
 #include "battle/match.h"
 #include "battle/render.h"
 #include "board/landing.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "frame/frame.h"
-#include "base/timer.h"
 #include "net/netgame.h"
 #include "testkit.h"
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/timer.h"
+#include "base/utils.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
-#include "base/timer.h"
-#include "base/utils.h"
 
 namespace {
 

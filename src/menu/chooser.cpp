@@ -1,0 +1,145 @@
+// The level chooser: ← → pick any level reached, its number and name shown, fire plays it, START or
+// the X go back to the one-player page.
+#include "menu/chooser.h"
+
+#include <cstdio>
+
+#include "base/platform.h"
+#include "base/progress.h"
+#include "base/timer.h"
+#include "board/level.h"
+#include "board/levelfile.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "display/text.h"
+#include "input/pad.h"
+
+namespace {
+
+constexpr int LEVELS_TITLE_X = 96;                            // "CHOOSE A LEVEL", 14 medium glyphs, centred
+constexpr int LEVELS_PICTURE_X = 245, LEVELS_PICTURE_Y = 100; // CLASSIC ADVENTURE's button, lit
+constexpr int LEVELS_NUMBER_Y = 262;                          // "LEVEL 12", medium
+constexpr int LEVELS_NAME_Y = 330;                            // the level's name, small
+constexpr int LEVELS_NAME_GLYPHS_MAX = LOGICAL_WIDTH / GLYPH_WIDTHS[FONT_SMALL]; // across the screen
+static_assert(LEVELS_NAME_GLYPHS_MAX < LEVELFILE_NAME_SIZE);
+constexpr int LEVELS_HELP_Y = 366; // the keys, small, above the X's hint
+constexpr int LEVELS_TEXT_SIZE = 40;
+constexpr Uint32 LEVELS_REPEAT_DELAY_MS = 400; // a held arrow steps again after this
+constexpr Uint32 LEVELS_REPEAT_MS = 50;        // and then this often
+
+// The chosen level and its name, over what was there before.
+void DrawChosenLevel(const MenuState* state)
+{
+    SDL_Rect lines = {0, static_cast<Sint16>(LEVELS_NUMBER_Y), LOGICAL_WIDTH,
+                      static_cast<Uint16>(LEVELS_NAME_Y + 2 * GLYPH_WIDTHS[FONT_SMALL] - LEVELS_NUMBER_Y)};
+    display_AddFill(bg_full_menu, &lines, &lines);
+    char text[LEVELS_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "LEVEL %d", state->chosen_level);
+    menu_DrawCentred(text, FONT_ORANGE, FONT_MEDIUM, LEVELS_NUMBER_Y);
+    char name[LEVELFILE_NAME_SIZE];
+    if (level_ReadName(state->chosen_level, name, sizeof name) && name[0] != '\0') {
+        name[LEVELS_NAME_GLYPHS_MAX] = '\0'; // as much as the screen's width holds
+        menu_DrawCentred(name, FONT_JAUNE, FONT_SMALL, LEVELS_NAME_Y);
+    }
+}
+
+// What the chooser adds to a page's background, title, X and product line.
+void DrawLevelPage(const MenuState* state)
+{
+    menu_QueueButton(btn_seul_on, LEVELS_PICTURE_X, LEVELS_PICTURE_Y);
+    char help[LEVELS_TEXT_SIZE];
+    std::snprintf(help, sizeof help, "LEFT/RIGHT: 1 TO %d   FIRE: PLAY", state->levels_reached);
+    menu_DrawCentred(help, FONT_ORANGE, FONT_SMALL, LEVELS_HELP_Y);
+    DrawChosenLevel(state);
+}
+
+// Left and right step through the levels reached, once per press and then repeatedly while held.
+void StepChosenLevel(MenuState* state, const Uint8* keys)
+{
+    const int direction = keys[SDLK_RIGHT] ? 1 : (keys[SDLK_LEFT] ? -1 : 0);
+    const Uint32 now = timer_GetTicks();
+    int step = 0;
+    if (direction != state->turn_key) {
+        state->turn_key = direction;
+        state->turn_next_ms = now + LEVELS_REPEAT_DELAY_MS;
+        step = direction;
+    } else if (direction != 0 && timer_IsPast(now, state->turn_next_ms)) {
+        state->turn_next_ms = now + LEVELS_REPEAT_MS;
+        step = direction;
+    }
+    const int chosen = state->chosen_level + step;
+    if (step != 0 && chosen >= 1 && chosen <= state->levels_reached) {
+        state->chosen_level = chosen;
+        DrawChosenLevel(state);
+    }
+}
+
+// Every entry starts at the level reached: from the one-player page, and when the menu comes back
+// after a level was left part-way.
+void Enter(MenuState* state)
+{
+    state->levels_reached = chooser_LevelsReached();
+    state->chosen_level = state->levels_reached;
+    state->turn_key = 0;
+    state->turn_next_ms = 0;
+}
+
+// One pass: START or the X go back, fire plays the chosen level.
+void RunPass(MenuState* state, const MenuPage* page)
+{
+    int x = 0;
+    int y = 0;
+    platform_PumpEvents();
+    UpdateMenuCursor(&x, &y);
+    const Uint8* keys = GP2X_GetKeyState(nullptr);
+    if (!keys[SDLK_ESCAPE]) {
+        state->start_released = 1;
+    } else if (state->start_released) {
+        menu_GoToPage(state, page->start_parent);
+        state->start_released = 0;
+        return;
+    }
+    const int fire = UpdateMenuCursor(nullptr, nullptr);
+    if (!fire) {
+        state->fire_released = 1;
+    }
+
+    fill_count = 0;
+    if (!state->menu_deja_affiche) {
+        menu_DrawPage(state, page);
+        DrawLevelPage(state);
+    }
+    display_DrawWaveText(state->title_length, FONT_MEDIUM, page->title_x, bg_full_menu);
+    StepChosenLevel(state, keys);
+    menu_ComputeHover(state, page, x, y);
+    menu_UpdateHighlights(state, page);
+
+    if (fire && state->fire_released) {
+        if (state->hovered[MENU_X_ELEMENT]) {
+            menu_Activate(state, page->x_action);
+        } else {
+            menu_ChooseAdventure(state, state->chosen_level);
+        }
+    }
+}
+
+} // namespace
+
+const MenuPage chooser_page = {
+    PAGE_LEVELS,          "CHOOSE A LEVEL", LEVELS_TITLE_X, MENU_BUTTON_ZONE, 0, {}, "BACK", 300,
+    MENU_GO(PAGE_SINGLE), PAGE_SINGLE,      Enter,          RunPass};
+
+int chooser_LevelsReached()
+{
+    const int count = level_CountLevels();
+    return progress.highest_level < count ? progress.highest_level : count;
+}
+
+void chooser_StartAdventure(MenuState* state)
+{
+    if (chooser_LevelsReached() > 1) {
+        menu_GoToPage(state, PAGE_LEVELS);
+        return;
+    }
+    menu_ChooseAdventure(state, 1);
+}

@@ -1,0 +1,101 @@
+// The HOST SERVER page: the waiting screen with this machine's addresses, and the wait for a client,
+// which START cancels.
+#include "menu/host.h"
+
+#include "base/gamemode.h"
+#include "base/platform.h"
+#include "base/sys.h"
+#include "base/timer.h"
+#include "display/chargement.h"
+#include "display/display.h"
+#include "display/text.h"
+#include "input/pad.h"
+#include "net/localaddr.h"
+#include "net/netgame.h"
+#include "net/transport.h"
+
+namespace {
+
+constexpr Uint32 HOST_POLL_MS = 15; // between two tries of the accept
+
+// This machine's addresses under the waiting text, one a line, centred.
+constexpr int HOST_ADDRESSES_LABEL_Y = 270;
+constexpr int HOST_ADDRESSES_Y = 310;
+constexpr int HOST_ADDRESS_LINE = 36;
+
+// What the other player types to join: this machine's addresses, read once as the page opens.
+void DrawHostAddresses()
+{
+    char addresses[LOCALADDR_MAX][LOCALADDR_TEXT_SIZE];
+    const int count = localaddr_List(addresses, LOCALADDR_MAX);
+    if (count == 0) {
+        return;
+    }
+    menu_DrawCentred(count == 1 ? "THIS MACHINE:" : "THIS MACHINE IS ONE OF:", FONT_ORANGE, FONT_SMALL,
+                     HOST_ADDRESSES_LABEL_Y);
+    for (int i = 0; i < count; i++) {
+        menu_DrawCentred(addresses[i], FONT_ROUGE, FONT_SMALL, HOST_ADDRESSES_Y + i * HOST_ADDRESS_LINE);
+    }
+}
+
+// One pass: shows the waiting screen, then blocks until a client connects or START cancels. The
+// pointer does not move meanwhile.
+void RunPass(MenuState* state, const MenuPage*)
+{
+    fill_count = 0;
+    if (!state->menu_deja_affiche) {
+        menu_QueueFullScreen(bg_plage_2j);
+        state->menu_deja_affiche = 1;
+        menu_DrawLabel("WAITING CLIENT...", FONT_ORANGE, FONT_SMALL, 200, 130);
+        menu_DrawLabel("(ESCAPE TO CANCEL)", FONT_ORANGE, FONT_SMALL, 190, 170);
+        DrawHostAddresses();
+        for (int i = 0; i < fill_count; i++) {
+            display_DrawFill(i);
+        }
+        display_UpdateScreen();
+    }
+
+    if (SDLNet_ResolveHost(nullptr, NET_PORT) == -1) {
+        state->error = HOST_ERROR_UNRESOLVED;
+    } else if (SDLNet_TCP_Open(&net_listen_socket) == -1) {
+        state->error = HOST_ERROR_PORT_IN_USE;
+    } else {
+        for (;;) {
+            platform_PumpEvents();
+            const Uint8* keys = GP2X_GetKeyState(nullptr);
+            if (keys[SDLK_ESCAPE]) {
+                state->start_released = 0;
+                state->error = HOST_ERROR_CANCELLED;
+                break;
+            }
+            if (SDLNet_TCP_Accept() != -1) {
+                break;
+            }
+            // The accept is polled: a short sleep between tries keeps the wait from taking a core,
+            // and the window keeps drawing.
+            display_UpdateScreen();
+            sys_ServiceRequests();
+            timer_RealDelay(HOST_POLL_MS);
+        }
+    }
+    SDLNet_TCP_Close(&net_listen_socket);
+
+    if (state->error == MENU_ERROR_NONE) {
+        state->done = 1;
+        gamemode_Set(MODE_NETWORK);
+        netgame_SetHost(1);
+        return;
+    }
+    if (state->error == HOST_ERROR_UNRESOLVED) {
+        menu_DrawError("THE ADDRESS COULD NOT BE RESOLVED!", 70, 120);
+    } else if (state->error == HOST_ERROR_PORT_IN_USE) {
+        menu_DrawError("PORT ALREADY IN USE!", 160, 230);
+    }
+    menu_GoToPage(state, PAGE_NETWORK);
+}
+
+} // namespace
+
+// The page has no buttons: it is only its pass.
+const MenuPage host_page = {
+    PAGE_HOST, "", 0, MENU_BUTTON_ZONE, 0, {}, "", 0, MENU_GO(PAGE_NETWORK), PAGE_NETWORK, nullptr, RunPass};
