@@ -1,9 +1,9 @@
 // Prints what one frame costs the game: the real battle loop (CPU against CPU at the strongest level),
-// solo levels played from a scripted pad and the idle main menu, all headless with a controlled clock
-// and a fixed seed, the final screen update left out; then the same battle again with the sound on,
-// SDL_mixer's mixing of each frame's 17 ms of sound counted in the frame. Under callgrind it counts
-// instructions per frame (a statistics dump at the end of every frame); run natively it measures processor
-// time.
+// solo levels played from a scripted pad, the idle main menu and level 1 alone with its aim guide, all
+// headless with a controlled clock and a fixed seed, the final screen update left out; then the same
+// battle again with the sound on, SDL_mixer's mixing of each frame's 17 ms of sound counted in the frame.
+// Under callgrind it counts instructions per frame (a statistics dump at the end of every frame); run
+// natively it measures processor time.
 //
 //   valgrind --tool=callgrind build/bench_frames     # instructions, the same figures on every run
 //   build/bench_frames                               # microseconds of processor time
@@ -45,7 +45,8 @@ constexpr double BUDGET = 200e6 / 60; // instructions a frame on the handheld: 2
 constexpr int BATTLE_FRAMES = 3600;           // one minute of CPU against CPU
 constexpr int SOLO_LEVELS[] = {1, 2, 12, 42}; // level 1 has the aim guide; 42 is a long field
 constexpr int SOLO_FRAMES_PER_LEVEL = 900;
-constexpr int SOLO_FIRE_EVERY = 45; // frames between two scripted shots
+constexpr int SOLO_FIRE_EVERY = 45;    // frames between two scripted shots
+constexpr int AIM_GUIDE_FRAMES = 3000; // level 1 alone, the aim guide drawn every frame
 constexpr int MENU_IDLE_PASSES = 600;
 constexpr int MENU_PAGES[] = {PAGE_MAIN, PAGE_SINGLE, PAGE_MULTI, PAGE_VS_CPU, PAGE_NETWORK, PAGE_JOIN};
 
@@ -62,7 +63,8 @@ struct Tally {
     int count;
 };
 
-Tally tallies[4];
+constexpr int TALLY_COUNT = 5;
+Tally tallies[TALLY_COUNT];
 Tally* tally = nullptr;
 int next_frame_is_start = 0;
 
@@ -269,19 +271,25 @@ void PlayBattlesWithSound()
     sound_Quit();
 }
 
+// One solo level from the scripted pad for `frames` frames, or until it is lost.
+void PlaySoloLevel(int level, int frames)
+{
+    game_mode = MODE_SOLO;
+    player1_field.cpu_level = 0;
+    player2_field.cpu_level = 0;
+    frame_LayOutFields();
+    level_number = level - 1; // the battle start moves on to the next level
+    frame_number = 0;
+    frame_limit = frames;
+    pad_script = SoloPad;
+    StartFrame();
+    PlayMatch();
+}
+
 void PlaySoloLevels()
 {
     for (int level : SOLO_LEVELS) {
-        game_mode = MODE_SOLO;
-        player1_field.cpu_level = 0;
-        player2_field.cpu_level = 0;
-        frame_LayOutFields();
-        level_number = level - 1; // the battle start moves on to the next level
-        frame_number = 0;
-        frame_limit = SOLO_FRAMES_PER_LEVEL;
-        pad_script = SoloPad;
-        StartFrame();
-        PlayMatch();
+        PlaySoloLevel(level, SOLO_FRAMES_PER_LEVEL);
     }
 }
 
@@ -401,7 +409,8 @@ int main(int argc, char** argv)
     tallies[0].name = "battle";
     tallies[1].name = "solo";
     tallies[2].name = "menu";
-    tallies[3].name = "sound";
+    tallies[3].name = "level 1";
+    tallies[4].name = "sound";
     tally = &tallies[0];
     PlayBattles();
     tally = &tallies[1];
@@ -409,6 +418,8 @@ int main(int argc, char** argv)
     tally = &tallies[2];
     RunMenu();
     tally = &tallies[3];
+    PlaySoloLevel(1, AIM_GUIDE_FRAMES);
+    tally = &tallies[4];
     PlayBattlesWithSound();
     pad_script = nullptr;
     loop_frame_hook = nullptr;
@@ -421,9 +432,10 @@ int main(int argc, char** argv)
                 under_callgrind ? "instructions (and % of the handheld's 3.33 M a frame)\n"
                                 : "microseconds of processor time\n");
     std::printf("battle: CPU against CPU at the strongest level; solo: levels 1, 2, 12 and 42 from a "
-                "scripted pad; menu: every page drawn once, then the main page idle; sound: the battle "
-                "again with the sound on, each frame mixing its %u ms of sound (%.1f s mixed)\n\n",
-                FRAME_MS,
+                "scripted pad; menu: every page drawn once, then the main page idle; level 1: the first "
+                "level and its aim guide for %d frames from the scripted pad; sound: the battle again "
+                "with the sound on, each frame mixing its %u ms of sound (%.1f s mixed)\n\n",
+                AIM_GUIDE_FRAMES, FRAME_MS,
                 audio_captured ? static_cast<double>(mixed_bytes) / (captured_spec.freq * FrameBytes())
                                : 0.0);
     std::printf("mode    frames  mean (all)        ordinary frames: mean, median, 99th percentile, worst"

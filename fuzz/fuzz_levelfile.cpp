@@ -69,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     LevelFileData from_buffer;
     levelfile_ReadBuffer(bytes, size, &from_buffer);
     CheckCells(&from_buffer);
+    if (from_buffer.par < 0 || from_buffer.par > LEVELFILE_PAR_MAX ||
+        (from_buffer.error != LEVELFILE_NO_ERROR && from_buffer.par != 0)) {
+        abort();
+    }
     levelfile_CheckLevel(&from_buffer, "fuzz", sink);
 
     if (size > 0) {

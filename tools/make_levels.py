@@ -1123,6 +1123,9 @@ def main():
                            os.path.join(top, "docs", "levels.md")], capture_output=True, text=True)
     faults = [line for line in gate.stdout.splitlines() if not line.startswith("|")]
     print("\n".join(faults))
+    if gate.returncode == 0:
+        # Each level's par, the table's median shots rounded up, as the trailer line of its file.
+        subprocess.run([sys.executable, os.path.join(top, "tools", "write_par.py")], check=True)
     sys.exit(gate.returncode)
 
 

@@ -18,7 +18,9 @@
 #include "board/matching.h"
 #include "board/reload.h"
 #include "cpu/cpu.h"
+#include "display/chargement.h"
 #include "display/display.h"
+#include "display/notice.h"
 #include "display/text.h"
 #include "effects/effects.h"
 #include "effects/pix.h"
@@ -919,6 +921,11 @@ static void RunFrame()
     }
 
     MeasureFrameRate();
+    if (solo) {
+        notice_Draw(level_screen_background, NOTICE_SOLO_X, NOTICE_SOLO_Y);
+    } else {
+        notice_Draw(bg_plage_2j, NOTICE_DUEL_X, NOTICE_DUEL_Y);
+    }
     ComposeScreen();
     battle_started = 1;
     EndFrame();

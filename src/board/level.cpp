@@ -20,6 +20,8 @@ static_assert(LEVELFILE_NEUTRAL == CELL_NEUTRAL && LEVELFILE_COLOURS == COLOUR_C
 
 int level_number;
 char level_name[LEVELFILE_NAME_SIZE];
+int level_par = 0;
+SDL_Surface* level_screen_background = nullptr;
 LevelFileData level_own[LEVEL_OWN_MAX];
 int level_own_count = 0;
 
@@ -162,6 +164,7 @@ static int NextEvent(LevelReader* reader, FILE* file, const char* name)
 
 static void ApplyLayout(PlayerField* field, const LevelLayout* layout, int draw)
 {
+    level_screen_background = *layout->screen_background;
     if (draw) {
         display_Blit(*layout->screen_background, nullptr, GP2Xscreen, nullptr);
         display_UpdateScreen();
@@ -210,6 +213,7 @@ void level_Lay(PlayerField* field, const LevelFileData* data, int draw)
     const LevelLayout* layout = data->long_field ? &LONG_LAYOUT : &SHORT_LAYOUT;
     ApplyLayout(field, layout, draw);
     memcpy(level_name, data->name, sizeof level_name);
+    level_par = data->par;
     battle_bg_dst_rect.x = static_cast<Sint16>(field->field_left - PLAY_AREA_MARGIN);
     battle_bg_dst_rect.y = static_cast<Sint16>(field->field_top - PLAY_AREA_MARGIN);
     if (draw) {
@@ -287,6 +291,9 @@ void LoadLevel(PlayerField* field)
             PlaceBubble(field, reader.cell_column, reader.cell_row, reader.cell_value, 1);
         }
     }
+    // After it, the level's par, when the file has one.
+    unsigned char trailer[LEVELFILE_TRAILER_MAX];
+    level_par = levelfile_ParsePar(trailer, fread(trailer, 1, sizeof trailer, file));
     fclose(file);
 }
 

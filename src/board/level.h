@@ -9,6 +9,9 @@
 
 extern int level_number;
 extern char level_name[LEVELFILE_NAME_SIZE]; // name of the level LoadLevel loaded last, "" for none
+extern int level_par; // the par of the level LoadLevel loaded last (its PAR line), 0 for none
+// The picture behind the level LoadLevel laid out last, what the texts beside the field stand on.
+extern SDL_Surface* level_screen_background;
 
 // Called by InitOneBattle: lays out level level_number, from levels/ or, while own levels are being
 // played, from level_own (a number beyond the last starts again at 1).

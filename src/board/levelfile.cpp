@@ -178,6 +178,33 @@ static int Absorb(LevelReader* reader, LevelFileData* data, int byte)
     }
 }
 
+int levelfile_ParsePar(const unsigned char* bytes, size_t size)
+{
+    static const char KEY[] = "PAR ";
+    const size_t key_length = sizeof KEY - 1;
+    size_t at = 0;
+    if (at < size && bytes[at] == LEVELFILE_NEW_ROW) {
+        at++;
+    }
+    if (size - at < key_length || memcmp(bytes + at, KEY, key_length) != 0) {
+        return 0;
+    }
+    at += key_length;
+    int par = 0;
+    const size_t first_digit = at;
+    for (; at < size && bytes[at] >= '0' && bytes[at] <= '9'; at++) {
+        par = par * 10 + (bytes[at] - '0');
+        if (par > LEVELFILE_PAR_MAX) {
+            return 0;
+        }
+    }
+    const int ended = at == size || bytes[at] == LEVELFILE_NEW_ROW;
+    if (!ended || at == first_digit || bytes[first_digit] == '0') {
+        return 0;
+    }
+    return par;
+}
+
 int levelfile_ReadBuffer(const unsigned char* bytes, size_t size, LevelFileData* data)
 {
     LevelReader reader;
@@ -185,6 +212,11 @@ int levelfile_ReadBuffer(const unsigned char* bytes, size_t size, LevelFileData*
     StartData(data);
     for (size_t i = 0; i < size; i++) {
         if (Absorb(&reader, data, bytes[i])) {
+            if (data->error == LEVELFILE_NO_ERROR) {
+                const size_t rest = size - i - 1;
+                data->par = levelfile_ParsePar(bytes + i + 1,
+                                               rest < LEVELFILE_TRAILER_MAX ? rest : LEVELFILE_TRAILER_MAX);
+            }
             return data->error;
         }
     }
@@ -199,6 +231,10 @@ int levelfile_ReadStream(FILE* stream, LevelFileData* data)
     levelfile_Start(&reader);
     StartData(data);
     while (!Absorb(&reader, data, fgetc(stream))) {
+    }
+    if (data->error == LEVELFILE_NO_ERROR) {
+        unsigned char trailer[LEVELFILE_TRAILER_MAX];
+        data->par = levelfile_ParsePar(trailer, fread(trailer, 1, sizeof trailer, stream));
     }
     return data->error;
 }

@@ -26,6 +26,13 @@ constexpr int LEVELFILE_INDENT = ' ';
 constexpr int LEVELFILE_NEW_ROW = '\n';
 constexpr int LEVELFILE_GRID_END = 'F';
 
+// After the grid's 'F' line our files may hold a trailer line "PAR <shots>": the shots the strongest
+// CPU needs to clear the level (its median, rounded up), which the stars of a clear are measured
+// against. The grid reader never reads past the 'F', so a reader without the trailer reads the same
+// level. A trailer that is missing, malformed or out of range means "no par", never an error.
+constexpr int LEVELFILE_PAR_MAX = 999;
+constexpr int LEVELFILE_TRAILER_MAX = 64; // bytes after the 'F' that are looked at
+
 // What levelfile_Feed saw in the byte it was given.
 enum LevelFileEvent {
     LEVELFILE_MORE,   // nothing to act on: feed the next byte
@@ -76,6 +83,7 @@ struct LevelFileData {
     int error_byte;
     int error_line;
     char name[LEVELFILE_NAME_SIZE]; // the level's name, "" when the first line holds none
+    int par;                        // from the trailer, 0 when none
 };
 
 void levelfile_Start(LevelReader* reader);
@@ -90,6 +98,11 @@ int levelfile_RowCells(int columns, int row);
 // Reads a level from memory or from an open file into data; returns data->error.
 int levelfile_ReadBuffer(const unsigned char* bytes, size_t size, LevelFileData* data);
 int levelfile_ReadStream(FILE* stream, LevelFileData* data);
+
+// The par in the bytes that follow the grid's 'F' (the line feed ending the 'F' line first, then
+// "PAR <n>" ended by a line feed or the end of the file; later lines are not looked at): 1 …
+// LEVELFILE_PAR_MAX, or 0 when there is none or it is malformed.
+int levelfile_ParsePar(const unsigned char* bytes, size_t size);
 
 // A short English description of an error kind, for the checker's reports.
 const char* levelfile_ErrorText(int error);

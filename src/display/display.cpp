@@ -335,42 +335,140 @@ void display_UpdateScreen()
 
 // ---- Blit queues ----
 
+// Each queue has an index of the records it holds, so that the duplicate test costs the same however
+// many records a frame queues: an open-addressed table of queue positions, found by a hash of the record.
+// A slot is in use when it carries the table's generation, so emptying the table is one increment. A
+// position is only a candidate: it counts when it is below the queue's count and the record there is the
+// one looked for. The queue may be emptied or cut from outside (the frame loops set its count to 0), which
+// leaves the positions past its end in the table, harmless; the table is emptied when the queue is found
+// empty, and built again from the queue when such leftovers fill half of it.
+constexpr int INDEX_SLOTS = 32768; // a power of two, over three times FILL_QUEUE_SIZE
+static_assert((INDEX_SLOTS & (INDEX_SLOTS - 1)) == 0 && INDEX_SLOTS >= 3 * FILL_QUEUE_SIZE);
+static_assert(FILL_QUEUE_SIZE <= UINT16_MAX);
+
+struct IndexSlot {
+    Uint16 generation; // the slot is in use when this is the table's generation
+    Uint16 position;   // in the queue
+};
+
+struct QueueIndex {
+    IndexSlot slots[INDEX_SLOTS];
+    Uint16 generation; // starts at 0, which no slot in use ever carries
+    int used;          // slots of this generation
+};
+
+static QueueIndex fill_index;
+static QueueIndex back_fill_index;
+
 static bool SameRect(const SDL_Rect& a, const SDL_Rect& b)
 {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
+static bool SameRecord(const FillRecord& record, const SDL_Surface* surface, const SDL_Rect& source_rect,
+                       const SDL_Rect& destination_rect)
+{
+    return record.surface == surface && SameRect(record.src, source_rect) &&
+           SameRect(record.dst, destination_rect);
+}
+
+static uint64_t PackRect(const SDL_Rect& rect)
+{
+    return static_cast<uint64_t>(static_cast<Uint16>(rect.x)) |
+           static_cast<uint64_t>(static_cast<Uint16>(rect.y)) << 16 | static_cast<uint64_t>(rect.w) << 32 |
+           static_cast<uint64_t>(rect.h) << 48;
+}
+
+// The first slot to look at for a record; collisions go on to the following slots.
+static int HomeSlot(const SDL_Surface* surface, const SDL_Rect& source_rect, const SDL_Rect& destination_rect)
+{
+    constexpr uint64_t MULTIPLIER = 0x9E3779B97F4A7C15ULL; // 2^64 over the golden ratio, odd
+    uint64_t hash = reinterpret_cast<uintptr_t>(surface);
+    hash = (hash ^ PackRect(source_rect)) * MULTIPLIER;
+    hash = (hash ^ (hash >> 32) ^ PackRect(destination_rect)) * MULTIPLIER;
+    return static_cast<int>(hash >> 49); // the top 15 bits: INDEX_SLOTS slots
+}
+
+static void EmptyIndex(QueueIndex* index)
+{
+    index->generation++;
+    if (index->generation == 0) {
+        // Slots of a generation 65,536 emptyings ago would count again: empty them for good.
+        std::memset(index->slots, 0, sizeof index->slots);
+        index->generation = 1;
+    }
+    index->used = 0;
+}
+
+// The slot of the record queued at `position` if it is in the table, or else the free slot where it goes.
+static IndexSlot* FindSlot(QueueIndex* index, const FillRecord* queue, int count, const SDL_Surface* surface,
+                           const SDL_Rect& source_rect, const SDL_Rect& destination_rect, bool* found)
+{
+    int slot = HomeSlot(surface, source_rect, destination_rect);
+    while (index->slots[slot].generation == index->generation) {
+        const int position = index->slots[slot].position;
+        if (position < count && SameRecord(queue[position], surface, source_rect, destination_rect)) {
+            *found = true;
+            return &index->slots[slot];
+        }
+        slot = (slot + 1) & (INDEX_SLOTS - 1);
+    }
+    *found = false;
+    return &index->slots[slot];
+}
+
+static void AddToIndex(QueueIndex* index, const FillRecord* queue, int count, int position)
+{
+    const FillRecord& record = queue[position];
+    bool found = false;
+    IndexSlot* slot = FindSlot(index, queue, count, record.surface, record.src, record.dst, &found);
+    slot->generation = index->generation;
+    slot->position = static_cast<Uint16>(position);
+    index->used++;
+}
+
 // Appends unless an identical record is queued already; returns whether it appended. A full queue
 // drops the record and counts it in fill_dropped_count.
-static bool Enqueue(FillRecord* queue, int* count, SDL_Surface* surface, const SDL_Rect* source_rect,
-                    const SDL_Rect* destination_rect)
+static bool Enqueue(FillRecord* queue, int* count, QueueIndex* index, SDL_Surface* surface,
+                    const SDL_Rect* source_rect, const SDL_Rect* destination_rect)
 {
-    for (int i = 0; i < *count; i++) {
-        const FillRecord& queued = queue[i];
-        if (queued.surface == surface && SameRect(queued.src, *source_rect) &&
-            SameRect(queued.dst, *destination_rect)) {
-            return false;
+    if (*count == 0) {
+        EmptyIndex(index);
+    } else if (index->generation == 0 || index->used >= INDEX_SLOTS / 2) {
+        // Never built, or mostly positions past the end of a queue that was cut: the table again, from
+        // the queue.
+        EmptyIndex(index);
+        for (int i = 0; i < *count; i++) {
+            AddToIndex(index, queue, *count, i);
         }
+    }
+    bool found = false;
+    IndexSlot* slot = FindSlot(index, queue, *count, surface, *source_rect, *destination_rect, &found);
+    if (found) {
+        return false;
     }
     if (*count >= FILL_QUEUE_SIZE) {
         fill_dropped_count++;
         return false;
     }
     queue[*count] = FillRecord{surface, *source_rect, *destination_rect};
+    slot->generation = index->generation;
+    slot->position = static_cast<Uint16>(*count);
+    index->used++;
     (*count)++;
     return true;
 }
 
 void display_AddFill(SDL_Surface* surface, const SDL_Rect* source_rect, const SDL_Rect* destination_rect)
 {
-    if (Enqueue(fill_queue, &fill_count, surface, source_rect, destination_rect)) {
+    if (Enqueue(fill_queue, &fill_count, &fill_index, surface, source_rect, destination_rect)) {
         fill_added_since_mark++;
     }
 }
 
 void display_AddBackFill(SDL_Surface* surface, const SDL_Rect* source_rect, const SDL_Rect* destination_rect)
 {
-    Enqueue(back_fill_queue, &back_fill_count, surface, source_rect, destination_rect);
+    Enqueue(back_fill_queue, &back_fill_count, &back_fill_index, surface, source_rect, destination_rect);
 }
 
 static void DrawRecord(const FillRecord& record)

@@ -90,7 +90,10 @@ void frame_StartUp(int argc, char** argv)
     GP2Xscreen = display_InitSDL();
     platform_RequireVisibleDisplay();
 
-    // Without an audio device the game runs silent.
+    // What earlier sessions kept: the sound setting, the level chooser, the records and the join page.
+    progress_Load();
+
+    // Without an audio device the game runs silent; with one, as the player left the sound.
     sound_Init();
 
     if (SDLNet_Init() == -1) {
@@ -117,9 +120,6 @@ void frame_StartUp(int argc, char** argv)
     display_SetTemplateSizes();
 
     pix_InitAnimPix();
-
-    // What earlier sessions kept: the level chooser and the join page offer it.
-    progress_Load();
 
     std::printf("main: calling SDL_CreateMutex\n");
     if (mailbox_Init() != 0) {

@@ -13,6 +13,7 @@
 #include "board/level.h"
 #include "display/chargement.h"
 #include "display/display.h"
+#include "display/notice.h"
 #include "display/text.h"
 #include "input/pad.h"
 #include "menu/chooser.h"
@@ -425,6 +426,9 @@ void menu_RunPass(MenuState* state)
         page->run(state, page);
     } else {
         menu_RunButtonPass(state, page);
+    }
+    if (menu_page != PAGE_HOST) {
+        notice_Draw(bg_full_menu, NOTICE_MENU_X, NOTICE_MENU_Y);
     }
     EndPass(state);
 }

@@ -12,6 +12,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "base/progress.h"
+#include "display/notice.h"
+
 int sound_ready = 0;
 int sound_on = 0;
 int sound_hushed = 0;
@@ -239,7 +242,7 @@ void sound_Init()
         return;
     }
     sound_ready = 1;
-    sound_on = 1;
+    sound_on = progress.sound; // 1 unless the player switched it off in an earlier session
 }
 
 void sound_Play(int effect, int strength, int x)
@@ -285,6 +288,8 @@ void sound_Toggle()
         Mix_HaltChannel(-1);
     }
     std::printf("sound: %s\n", sound_on ? "on" : "off");
+    notice_Show(sound_on ? "SOUND ON" : "SOUND OFF");
+    progress_NoteSound(sound_on);
 }
 
 void sound_FollowToggleKey(int down)

@@ -200,6 +200,56 @@ TEST(LevelFileReader, StreamAndBufferAgree)
     }
 }
 
+// The par trailer after the 'F' line: read when sound, "no par" (0) for anything else, never an error.
+TEST(LevelFileReader, ParTrailerAfterTheGrid)
+{
+    const struct {
+        const char* text;
+        int par;
+    } cases[] = {
+        {"S\n1\nF\nPAR 4\n", 4},
+        {"S\n1\nF\nPAR 12", 12}, // no final line feed
+        {"S\n1\nFPAR 7\n", 7},   // on the 'F' line's heels
+        {"S\n1\nF\nPAR 999\nWHAT COMES NEXT\n", 999},
+        {"S\n1\nF\n", 0}, // none
+        {"S\n1\nF", 0},
+        {"S\n1\nF\nPAR 0\n", 0},
+        {"S\n1\nF\nPAR 1000\n", 0}, // beyond LEVELFILE_PAR_MAX
+        {"S\n1\nF\nPAR 99999999999999999999\n", 0},
+        {"S\n1\nF\nPAR -3\n", 0},
+        {"S\n1\nF\nPAR 04\n", 0},
+        {"S\n1\nF\nPAR 4x\n", 0},
+        {"S\n1\nF\nPAR  4\n", 0},
+        {"S\n1\nF\npar 4\n", 0},
+        {"S\n1\nF\n\nPAR 4\n", 0}, // a blank line before it
+        {"S\n1\nF\nPAR 4\r\n", 0},
+        {"S\n1\n", 0}, // no grid end: an error, and no par
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text;
+        EXPECT_EQ(Read(text).par, c.par) << text;
+        FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+        ASSERT_NE(stream, nullptr);
+        LevelFileData from_stream;
+        levelfile_ReadStream(stream, &from_stream);
+        fclose(stream);
+        EXPECT_EQ(from_stream.par, c.par) << text;
+    }
+    EXPECT_EQ(Read("S\n1\nF\nPAR 4\n").error, LEVELFILE_NO_ERROR);
+}
+
+// Every level of the set has a par, the level meter's median shots rounded up (docs/levels.md).
+TEST(LevelFileReader, EveryLevelOfTheSetHasAPar)
+{
+    for (int number = 1; number <= 100; number++) {
+        std::ifstream file("levels/level" + std::to_string(number) + ".txt", std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const int par = Read(content).par;
+        EXPECT_GE(par, 1) << "level " << number;
+        EXPECT_LE(par, 60) << "level " << number;
+    }
+}
+
 TEST(LevelFileReader, AFinishedReaderStaysFinished)
 {
     LevelReader reader;

@@ -1,4 +1,7 @@
 // The half-scale blit and the two blit queues: de-duplication, insertion order, mark and drop, overflow.
+#include <algorithm>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "display/display.h"
@@ -235,4 +238,99 @@ TEST_F(Queues, FullQueueDropsAndCountsFurtherRecords)
     EXPECT_EQ(back_fill_count, FILL_QUEUE_SIZE);
     EXPECT_EQ(fill_added_since_mark, added_before);
     EXPECT_EQ(fill_dropped_count, 2);
+}
+
+// The queues against a plain model of them (a list scanned from the start for a duplicate), over long
+// random runs of what the game does to them: records from a small set, so that duplicates are common,
+// marks and drops, and counts set from outside as the frame loops and the menu do (emptied, or cut). Then
+// the same without emptying, so that the positions left past the ends of cut queues outgrow the queues'
+// duplicate index and it is built again; last, records only, until both queues are full and drop.
+TEST_F(Queues, BehaveAsAListScannedForDuplicates)
+{
+    struct Model {
+        FillRecord records[FILL_QUEUE_SIZE];
+        int count;
+        int added_since_mark;
+        int dropped;
+    };
+    static Model fills;
+    static Model back_fills;
+    fills = {};
+    back_fills = {};
+    auto equal = [](const FillRecord& a, const FillRecord& b) {
+        return a.surface == b.surface && std::memcmp(&a.src, &b.src, sizeof a.src) == 0 &&
+               std::memcmp(&a.dst, &b.dst, sizeof a.dst) == 0;
+    };
+    auto model_add = [&equal](Model* model, const FillRecord& record) {
+        for (int i = 0; i < model->count; i++) {
+            if (equal(model->records[i], record)) {
+                return;
+            }
+        }
+        if (model->count >= FILL_QUEUE_SIZE) {
+            model->dropped++;
+            return;
+        }
+        model->records[model->count++] = record;
+        model->added_since_mark++;
+    };
+    auto same = [&equal](const Model& model, const FillRecord* queue, int count) {
+        for (int i = 0; i < count; i++) {
+            if (!equal(queue[i], model.records[i])) {
+                return false;
+            }
+        }
+        return model.count == count;
+    };
+
+    Uint32 draw = 12345;
+    auto next = [&draw](Uint32 below) {
+        draw = draw * 1103515245u + 12345u;
+        return (draw >> 8) % below;
+    };
+    SDL_Surface* surfaces[] = {strip, screen};
+    constexpr int NO_EMPTYING_FROM = 100000;
+    constexpr int RECORDS_ONLY_FROM = 250000;
+    constexpr int STEPS = 280000;
+    for (int step = 0; step < STEPS; step++) {
+        const Uint32 what = step < RECORDS_ONLY_FROM ? next(1000) : 0;
+        if (what < 900) {
+            // Mostly the same few hundred places, now and then one of many thousands.
+            const bool many = step >= RECORDS_ONLY_FROM || what >= 850;
+            const int place = static_cast<int>(next(many ? 20000 : 300));
+            const FillRecord record = {surfaces[next(2)], Rect(32 * static_cast<int>(next(2)), 0, 32, 32),
+                                       Rect(place % 200, place / 200, 32, 32)};
+            if (next(2) == 0) {
+                display_AddFill(record.surface, &record.src, &record.dst);
+                model_add(&fills, record);
+            } else {
+                display_AddBackFill(record.surface, &record.src, &record.dst);
+                model_add(&back_fills, record);
+            }
+        } else if (what < 940) {
+            display_SetFillMark();
+            fills.added_since_mark = 0;
+        } else if (what < 970) {
+            display_DropFillsSinceMark();
+            fills.count = std::max(0, fills.count - fills.added_since_mark);
+            fills.added_since_mark = 0;
+        } else if (what < 975 && step < NO_EMPTYING_FROM) {
+            fill_count = fills.count = 0; // a frame loop starts a frame
+            back_fill_count = back_fills.count = 0;
+        } else if (what < 990) {
+            fill_count = fills.count = fills.count / 2; // queues cut from outside
+            back_fill_count = back_fills.count = back_fills.count / 2;
+        }
+        ASSERT_EQ(fill_count, fills.count) << "step " << step;
+        ASSERT_EQ(back_fill_count, back_fills.count) << "step " << step;
+        ASSERT_EQ(fill_added_since_mark, fills.added_since_mark) << "step " << step;
+        ASSERT_EQ(fill_dropped_count, fills.dropped + back_fills.dropped) << "step " << step;
+        if (step % 64 == 0 || step == STEPS - 1) {
+            ASSERT_TRUE(same(fills, fill_queue, fill_count)) << "step " << step;
+            ASSERT_TRUE(same(back_fills, back_fill_queue, back_fill_count)) << "step " << step;
+        }
+    }
+    EXPECT_EQ(fill_count, FILL_QUEUE_SIZE);
+    EXPECT_EQ(back_fill_count, FILL_QUEUE_SIZE);
+    EXPECT_GT(fill_dropped_count, 0);
 }
