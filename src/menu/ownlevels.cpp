@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/platform.h"
+#include "base/progress.h"
 #include "board/field.h"
 #include "board/level.h"
 #include "board/mylevels.h"
@@ -127,6 +128,9 @@ void DescribeSelected()
     const MyLevel& entry = mylevels[page.selected];
     if (entry.broken) {
         std::snprintf(page.status, sizeof page.status, "%s", entry.why);
+    } else if (const ProgressBest* best = progress_Mine(entry.file); best != nullptr && best->stars > 0) {
+        std::snprintf(page.status, sizeof page.status, "%s  PAR %d  %d STARS", entry.file, entry.par,
+                      best->stars);
     } else if (entry.par > 0) {
         std::snprintf(page.status, sizeof page.status, "%s  PAR %d", entry.file, entry.par);
     } else {
