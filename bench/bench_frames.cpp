@@ -16,6 +16,9 @@
 #include <cstring>
 #include <ctime>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
@@ -32,6 +35,7 @@
 #include "frame/frame.h"
 #include "input/pad.h"
 #include "menu/menu.h"
+#include "net/discovery.h"
 #include "net/netgame.h"
 #include "sound/sound.h"
 
@@ -50,6 +54,12 @@ constexpr int AIM_GUIDE_FRAMES = 3000; // level 1 alone, the aim guide drawn eve
 constexpr int MENU_IDLE_PASSES = 600;
 constexpr int MENU_PAGES[] = {PAGE_MAIN, PAGE_SINGLE, PAGE_MULTI, PAGE_VS_CPU, PAGE_NETWORK, PAGE_JOIN};
 
+constexpr uint16_t ANNOUNCED_PORT = 9714;
+constexpr int JOIN_PASSES = 600;        // the JOIN SERVER page listening, ten seconds of it
+constexpr int ANNOUNCE_EVERY = 60;      // frames between two announcements of the game it hears
+constexpr int FLOOD_PER_FRAME = 170;    // malformed datagrams a frame: 10,000 a second
+constexpr int FLOOD_DATAGRAM_SIZE = 40; // not an announcement's length
+
 constexpr int MAX_FRAMES = 8000;
 constexpr int PATH_SIZE = 512;
 
@@ -63,7 +73,7 @@ struct Tally {
     int count;
 };
 
-constexpr int TALLY_COUNT = 5;
+constexpr int TALLY_COUNT = 7;
 Tally tallies[TALLY_COUNT];
 Tally* tally = nullptr;
 int next_frame_is_start = 0;
@@ -317,6 +327,55 @@ void RunMenu()
     }
 }
 
+// The JOIN SERVER page listening on a port of the loopback, a game announcing itself once a second and,
+// with flood set, 170 malformed datagrams a frame besides; they are sent between frames, so only the
+// page's own work is counted. Returns with the page left.
+void RunListeningJoinPage(int flood)
+{
+    const int sender = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(sender, reinterpret_cast<sockaddr*>(&to), sizeof to); // a free port, which the page takes over
+    socklen_t length = sizeof to;
+    getsockname(sender, reinterpret_cast<sockaddr*>(&to), &length);
+    discovery_port_override = ntohs(to.sin_port);
+    to.sin_port = htons(discovery_port_override);
+    close(sender);
+    const int out = socket(AF_INET, SOCK_DGRAM, 0);
+    uint8_t announcement[ANNOUNCE_SIZE];
+    announce_Build(ANNOUNCED_PORT, "bench", announcement);
+    uint8_t junk[FLOOD_DATAGRAM_SIZE] = {};
+
+    discovery_UseDriver("udp");
+    MenuState state = {};
+    pad_script = IdlePad;
+    menu_Enter(&state);
+    menu_page = PAGE_JOIN;
+    next_frame_is_start = 1;
+    for (int pass = 0; pass < JOIN_PASSES; pass++) {
+        if (pass % ANNOUNCE_EVERY == 0) {
+            sendto(out, announcement, sizeof announcement, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        for (int i = 0; flood && i < FLOOD_PER_FRAME; i++) {
+            sendto(out, junk, sizeof junk, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        StartFrame();
+        menu_RunPass(&state);
+        EndFrame();
+        timer_Advance(FRAME_MS);
+    }
+    if (!flood && discovery_game_count != 1) {
+        std::fprintf(stderr, "bench_frames: the listening join page lists %d games, not 1\n",
+                     discovery_game_count);
+    }
+    menu_page = PAGE_NETWORK; // the next pass leaves the page, which stops listening
+    menu_RunPass(&state);
+    close(out);
+    discovery_UseDriver("null");
+    discovery_port_override = 0;
+}
+
 // ---- the report ----
 
 double Percentile(double* costs, int count, double fraction)
@@ -411,6 +470,8 @@ int main(int argc, char** argv)
     tallies[2].name = "menu";
     tallies[3].name = "level 1";
     tallies[4].name = "sound";
+    tallies[5].name = "join";
+    tallies[6].name = "flood";
     tally = &tallies[0];
     PlayBattles();
     tally = &tallies[1];
@@ -421,6 +482,10 @@ int main(int argc, char** argv)
     PlaySoloLevel(1, AIM_GUIDE_FRAMES);
     tally = &tallies[4];
     PlayBattlesWithSound();
+    tally = &tallies[5];
+    RunListeningJoinPage(0);
+    tally = &tallies[6];
+    RunListeningJoinPage(1);
     pad_script = nullptr;
     loop_frame_hook = nullptr;
     if (profile_only) {
@@ -434,7 +499,9 @@ int main(int argc, char** argv)
     std::printf("battle: CPU against CPU at the strongest level; solo: levels 1, 2, 12 and 42 from a "
                 "scripted pad; menu: every page drawn once, then the main page idle; level 1: the first "
                 "level and its aim guide for %d frames from the scripted pad; sound: the battle again "
-                "with the sound on, each frame mixing its %u ms of sound (%.1f s mixed)\n\n",
+                "with the sound on, each frame mixing its %u ms of sound (%.1f s mixed); join: the JOIN "
+                "SERVER page listening, a game announcing itself once a second; flood: the same under "
+                "10,000 malformed datagrams a second\n\n",
                 AIM_GUIDE_FRAMES, FRAME_MS,
                 audio_captured ? static_cast<double>(mixed_bytes) / (captured_spec.freq * FrameBytes())
                                : 0.0);

@@ -11,6 +11,7 @@
 #include "battle/match.h"
 #include "battle/opening.h"
 #include "battle/render.h"
+#include "battle/solo.h"
 #include "board/field.h"
 #include "board/flight.h"
 #include "board/landing.h"
@@ -738,6 +739,7 @@ static void EndSolo()
         const int shift = (column_count == LONG_COLUMNS) ? LONG_FIELD_TEXT_SHIFT : 0;
         QueueText(ROUND_TEXT, p1->field_left + shift);
         QueueText(CLEAR_TEXT, p1->field_left + shift);
+        solo_QueueClearResults();
         if (EffectsDone(p1) && timer_GetTicks() - decided_ticks > SOLO_END_DELAY_MS) {
             battle_over = 1;
             if (level_number >= last_level && level_own_count > 0) {
@@ -805,6 +807,10 @@ static void EndDuel()
         }
         if (p2->lost == 0) {
             p2->battles_won += 1;
+        }
+        // A battle against the CPU counts in the record at its strength; a draw counts for neither.
+        if (game_mode == MODE_VERSUS_CPU && p1->lost != p2->lost) {
+            progress_NoteResult(p2->cpu_level, p2->lost);
         }
         battle_over = 1;
     }
@@ -922,7 +928,10 @@ static void RunFrame()
 
     MeasureFrameRate();
     if (solo) {
-        notice_Draw(level_screen_background, NOTICE_SOLO_X, NOTICE_SOLO_Y);
+        solo_DrawScore(battle_started == 0);
+        const int long_field = column_count == LONG_COLUMNS;
+        notice_Draw(level_screen_background, long_field ? NOTICE_LONG_X : NOTICE_SHORT_X,
+                    long_field ? NOTICE_LONG_Y : NOTICE_SHORT_Y);
     } else {
         notice_Draw(bg_plage_2j, NOTICE_DUEL_X, NOTICE_DUEL_Y);
     }
@@ -940,11 +949,15 @@ void PlayMatch()
     pause_released = 0;
     if (game_mode == MODE_SOLO) {
         last_level = level_CountLevels();
+        solo_StartRun();
     }
     // A broken link ended the last network match, not this one.
     netgame_MatchStarts();
     while (leave_match == 0 && network_ok == 1) {
         InitOneBattle();
+        if (game_mode == MODE_SOLO) {
+            solo_StartLevel();
+        }
         if (game_mode == MODE_SOLO && level_own_count == 0) {
             progress_NoteLevel(level_number);
         }

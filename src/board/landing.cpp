@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
+#include "base/gamemode.h"
 #include "board/matching.h"
 #include "board/reload.h"
+#include "board/score.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "sound/sound.h"
@@ -74,6 +76,10 @@ void LandShot(PlayerField* field, int column, int row)
         field->penalty_owed += field->removed_count - PENALTY_FREE_REMOVALS;
     }
     sound_Landed(popped ? field->group_count : 0, field->removed_count, field_MiddleX(field));
+    if (game_mode == MODE_SOLO) {
+        const int group = popped ? field->group_count : 0;
+        score_Landed(group, field->removed_count - group);
+    }
 
     // Erase the flying sprite where it was last drawn.
     int x = static_cast<int>(field->prev_shot_x);

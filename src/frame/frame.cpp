@@ -21,6 +21,7 @@
 #include "display/display.h"
 #include "effects/pix.h"
 #include "menu/menu.h"
+#include "net/discovery.h"
 #include "net/mailbox.h"
 #include "net/netgame.h"
 #include "net/transport.h"
@@ -102,6 +103,9 @@ void frame_StartUp(int argc, char** argv)
             "SDL_net. Raison: %s\n",
             platform_ErrorText());
     }
+
+    // Games find each other on the local network unless ZORBIX_DISCOVERY=0 says otherwise.
+    discovery_Init();
 
     // A quit request met between two frames ends the program as quitting from the menu would. Hooks
     // run newest first: the receiver thread is stopped before the goodbye closes the connection.

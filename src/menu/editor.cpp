@@ -56,6 +56,7 @@ const char* const COLOUR_NAMES[LEVELFILE_COLOURS] = {"GREEN",   "ORANGE", "BLUE"
 // Held keys step again after this, then this often.
 constexpr Uint32 REPEAT_DELAY_MS = 300;
 constexpr Uint32 REPEAT_MS = 90;
+constexpr Uint32 MOUSE_AFTER_ARROWS_MS = 600;
 // The measure's share of a pass; the page keeps drawing at full pace meanwhile.
 constexpr Uint32 MEASURE_SLICE_MS = 8;
 constexpr int MEASURE_STEP_SHOTS = 1;
@@ -97,6 +98,7 @@ struct Editor {
     int pressed_here[KEY_COUNT]; // went down on this page: only such a key repeats
     int letter_down[26 + 10];
     int pointer_x, pointer_y;
+    Uint32 arrow_ticks; // when an arrow was last seen down
 };
 
 Editor ed;
@@ -656,6 +658,9 @@ int editor_RunPass()
     const int fire_down = UpdateMenuCursor(&x, &y);
     const Uint8* keys = GP2X_GetKeyState(nullptr);
     const int held_arrow = keys[SDLK_UP] || keys[SDLK_DOWN] || keys[SDLK_LEFT] || keys[SDLK_RIGHT];
+    if (held_arrow) {
+        ed.arrow_ticks = timer_GetTicks();
+    }
 
     const int up = Pressed(keys, KEY_UP, fire_down, 1);
     const int down = Pressed(keys, KEY_DOWN, fire_down, 1);
@@ -689,8 +694,10 @@ int editor_RunPass()
             TypeName(keys, up, down, left, right, backspace, fire && !keys[SDLK_b]);
         }
     } else {
-        // The mouse: a pointer moved with no arrow held is the mouse's.
-        if ((x != ed.pointer_x || y != ed.pointer_y) && !held_arrow) {
+        // The mouse: a pointer moved while the arrows have been left alone for a while is the mouse's
+        // (the arrows move the menu's pointer too, and a loaded machine reports a warp late).
+        if ((x != ed.pointer_x || y != ed.pointer_y) && !held_arrow &&
+            timer_IsPast(timer_GetTicks(), ed.arrow_ticks + MOUSE_AFTER_ARROWS_MS)) {
             FollowPointer(x, y);
         }
         if (up || down || left || right) {

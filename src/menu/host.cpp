@@ -2,6 +2,8 @@
 // which START cancels.
 #include "menu/host.h"
 
+#include <cstdio>
+
 #include "base/gamemode.h"
 #include "base/platform.h"
 #include "base/sys.h"
@@ -10,6 +12,7 @@
 #include "display/display.h"
 #include "display/text.h"
 #include "input/pad.h"
+#include "net/discovery.h"
 #include "net/localaddr.h"
 #include "net/netgame.h"
 #include "net/transport.h"
@@ -22,8 +25,16 @@ constexpr Uint32 HOST_POLL_MS = 15; // between two tries of the accept
 constexpr int HOST_ADDRESSES_LABEL_Y = 270;
 constexpr int HOST_ADDRESSES_Y = 310;
 constexpr int HOST_ADDRESS_LINE = 36;
+constexpr int HOST_PORT_TEXT_SIZE = 12; // " PORT 65535"
 
-// What the other player types to join: this machine's addresses, read once as the page opens.
+// The TCP port the page listens on: the game's, unless a test moved it.
+uint16_t HostPort()
+{
+    return transport_port_override != 0 ? transport_port_override : NET_PORT;
+}
+
+// What the other player types to join: this machine's addresses, read once as the page opens, each
+// with the port beside it.
 void DrawHostAddresses()
 {
     char addresses[LOCALADDR_MAX][LOCALADDR_TEXT_SIZE];
@@ -34,7 +45,9 @@ void DrawHostAddresses()
     menu_DrawCentred(count == 1 ? "THIS MACHINE:" : "THIS MACHINE IS ONE OF:", FONT_ORANGE, FONT_SMALL,
                      HOST_ADDRESSES_LABEL_Y);
     for (int i = 0; i < count; i++) {
-        menu_DrawCentred(addresses[i], FONT_ROUGE, FONT_SMALL, HOST_ADDRESSES_Y + i * HOST_ADDRESS_LINE);
+        char line[LOCALADDR_TEXT_SIZE + HOST_PORT_TEXT_SIZE];
+        std::snprintf(line, sizeof line, "%.15s PORT %u", addresses[i], HostPort());
+        menu_DrawCentred(line, FONT_ROUGE, FONT_SMALL, HOST_ADDRESSES_Y + i * HOST_ADDRESS_LINE);
     }
 }
 
@@ -60,7 +73,10 @@ void RunPass(MenuState* state, const MenuPage*)
     } else if (SDLNet_TCP_Open(&net_listen_socket) == -1) {
         state->error = HOST_ERROR_PORT_IN_USE;
     } else {
+        // While it waits, and only then, the page announces itself on the local network.
+        discovery_StartAnnouncing(HostPort(), timer_RealTicks());
         for (;;) {
+            discovery_Announce(timer_RealTicks());
             platform_PumpEvents();
             const Uint8* keys = GP2X_GetKeyState(nullptr);
             if (keys[SDLK_ESCAPE]) {
@@ -77,6 +93,7 @@ void RunPass(MenuState* state, const MenuPage*)
             sys_ServiceRequests();
             timer_RealDelay(HOST_POLL_MS);
         }
+        discovery_StopAnnouncing();
     }
     SDLNet_TCP_Close(&net_listen_socket);
 

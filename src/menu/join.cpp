@@ -5,12 +5,16 @@
 #include "base/gamemode.h"
 #include "base/platform.h"
 #include "base/progress.h"
+#include "base/timer.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/text.h"
 #include "input/pad.h"
+#include "menu/gamelist.h"
+#include "net/discovery.h"
 #include "net/netgame.h"
 #include "net/transport.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -124,6 +128,19 @@ void DrawJoinPage(MenuState* state, const MenuPage* page)
     menu_QueueButton(*page->buttons[0].off_picture, page->buttons[0].x, page->buttons[0].y);
     menu_DrawX(FONT_BLEU);
     menu_DrawProductLine();
+    gamelist_Open(timer_GetTicks());
+}
+
+// The address of a game chosen in the list, or of the first one heard, in place of what the field held.
+void PutAddress(MenuState* state, const char* address)
+{
+    while (state->address_length > 0) {
+        state->address_length--;
+        QueueAddressCell(cache_ip, 0, state->address_length);
+    }
+    for (int i = 0; address[i] != '\0' && i < MENU_ADDRESS_LENGTH_MAX; i++) {
+        TypeAddressCharacter(state, address[i]);
+    }
 }
 
 // Backspace and the typed characters of the address; several keys may land in one pass. A key
@@ -168,7 +185,7 @@ void Enter(MenuState* state)
 
 // One pass. Unlike the other pages, START leaves it at once, without waiting for START to have been
 // seen released.
-void RunPass(MenuState* state, const MenuPage* page)
+void RunOpenPage(MenuState* state, const MenuPage* page)
 {
     // Draw
     fill_count = 0;
@@ -194,14 +211,35 @@ void RunPass(MenuState* state, const MenuPage* page)
         state->fire_released = 1;
     }
 
-    // Address entry and highlights
+    // Address entry, the games heard, highlights. An empty field takes the first game heard, so that
+    // CONNECT joins it; a typed address is never replaced by one.
     EditAddress(state, keys);
+    const int heard = gamelist_Pass(timer_GetTicks(), x, y);
+    if ((heard & DISCOVERY_GAME_FOUND) != 0 && state->address_length == 0) {
+        PutAddress(state, discovery_games[0].address);
+    }
     menu_ComputeHover(state, page, x, y);
     menu_UpdateHighlights(state, page);
 
-    // Fire
+    // Fire: a game of the list puts its address in the field; it joins nothing by itself.
     if (UpdateMenuCursor(nullptr, nullptr) && state->fire_released) {
-        menu_ActivateHovered(state, page);
+        const int game = gamelist_Hovered();
+        if (game >= 0) {
+            sound_Play(SOUND_MENU_PRESS, 0, SOUND_CENTRE);
+            PutAddress(state, discovery_games[game].address);
+            state->fire_released = 0;
+        } else {
+            menu_ActivateHovered(state, page);
+        }
+    }
+}
+
+// The page listens only while it is open: a pass that leaves it (START, the X, a game joined) stops.
+void RunPass(MenuState* state, const MenuPage* page)
+{
+    RunOpenPage(state, page);
+    if (menu_page != PAGE_JOIN || state->done || quit_game != 0) {
+        gamelist_Close();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/platform.h"
 #include "base/progress.h"
+#include "base/timer.h"
 #include "board/field.h"
 #include "board/level.h"
 #include "board/mylevels.h"
@@ -34,6 +35,7 @@ constexpr int ACTIONS_Y = 394;
 constexpr int HELP_Y = 430;
 constexpr int FOLDER_Y = 456;
 constexpr int TEXT_SIZE = 96;
+constexpr Uint32 MOUSE_AFTER_ARROWS_MS = 600;
 
 enum Action { ACTION_NEW, ACTION_EDIT, ACTION_PLAY, ACTION_DELETE, ACTION_BACK, ACTION_COUNT };
 const char* const ACTION_WORDS[ACTION_COUNT] = {"NEW", "EDIT", "PLAY", "DELETE", "BACK"};
@@ -47,6 +49,7 @@ struct Page {
     int confirm_delete;
     int fire_down, start_down, up_down, down_down, left_down, right_down;
     int pointer_x, pointer_y;
+    Uint32 arrow_ticks; // when an arrow was last seen down
     char status[TEXT_SIZE];
 };
 
@@ -291,6 +294,9 @@ int ownlevels_RunPass()
     const int fire_down = UpdateMenuCursor(&x, &y);
     const Uint8* keys = GP2X_GetKeyState(nullptr);
     const int held_arrow = keys[SDLK_UP] || keys[SDLK_DOWN] || keys[SDLK_LEFT] || keys[SDLK_RIGHT];
+    if (held_arrow) {
+        page.arrow_ticks = timer_GetTicks();
+    }
     const int fire = Edge(fire_down, &page.fire_down);
     const int start = Edge(keys[SDLK_ESCAPE], &page.start_down);
     const int up = Edge(keys[SDLK_UP], &page.up_down);
@@ -310,7 +316,10 @@ int ownlevels_RunPass()
             page.confirm_delete = 0;
         }
     } else {
-        if ((x != page.pointer_x || y != page.pointer_y) && !held_arrow) {
+        // The arrows move the menu's pointer too, and a loaded machine reports a warp late: the mouse
+        // counts once the arrows have been left alone for a while.
+        if ((x != page.pointer_x || y != page.pointer_y) && !held_arrow &&
+            timer_IsPast(timer_GetTicks(), page.arrow_ticks + MOUSE_AFTER_ARROWS_MS)) {
             FollowPointer(x, y);
         }
         if (up || down) {

@@ -89,6 +89,9 @@ e2e_init()
     # The progress the game keeps goes to the scratch directory: a player's own progress is neither
     # read (CLASSIC ADVENTURE would open the level chooser) nor written.
     export XDG_DATA_HOME="$E2E_TMP/data"
+    # A hosting game announces itself to every broadcast address of the machine: none leaves a test
+    # but the one that runs its games in network namespaces of its own and turns discovery back on.
+    export ZORBIX_DISCOVERY="${ZORBIX_DISCOVERY:-0}"
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM
 }

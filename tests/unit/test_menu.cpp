@@ -21,6 +21,7 @@
 #include "frame/frame.h"
 #include "input/pad.h"
 #include "menu/menu.h"
+#include "net/discovery.h"
 #include "net/netgame.h"
 #include "net/transport.h"
 #include "netpeer.h"
@@ -111,6 +112,7 @@ class MenuTest : public ::testing::Test {
         std::memset(KeyState, 0, sizeof KeyState);
         ReleaseKeyboard();
         transport_UseDriver("null");
+        discovery_UseDriver("null"); // no page of a test announces to this machine's networks
         pad_reads = 0;
         pad_script = HeldButtons;
         pointer_x = 0;
