@@ -22,6 +22,7 @@
 #include "effects/pix.h"
 #include "menu/menu.h"
 #include "net/discovery.h"
+#include "net/link.h"
 #include "net/mailbox.h"
 #include "net/netgame.h"
 #include "net/transport.h"
@@ -109,6 +110,7 @@ void frame_StartUp(int argc, char** argv)
 
     // A quit request met between two frames ends the program as quitting from the menu would. Hooks
     // run newest first: the receiver thread is stopped before the goodbye closes the connection.
+    link_CloseAtQuit();
     sys_AtQuit(SayGoodbye);
     sys_AtQuit(netgame_Shutdown);
 
@@ -227,7 +229,7 @@ void frame_MainLoop()
 static void SayGoodbye()
 {
     std::printf("See you soon :-)\n");
-    SDLNet_TCP_Close(&net_peer_socket);
+    link_Close();
     if (highest_fps != NO_FPS_MEASURED) {
         std::printf("The highest frame rate during this game was %d fps\n", highest_fps);
         std::printf("The lowest was %d fps\n", lowest_fps);
