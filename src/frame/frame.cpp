@@ -26,6 +26,7 @@
 #include "net/mailbox.h"
 #include "net/netgame.h"
 #include "net/transport.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 
 // Accepted for the handheld's launcher scripts; the screen is opened full-screen either way.
@@ -97,6 +98,7 @@ void frame_StartUp(int argc, char** argv)
 
     // Without an audio device the game runs silent; with one, as the player left the sound.
     sound_Init();
+    music_Init();
 
     if (SDLNet_Init() == -1) {
         sys_Fatal(
@@ -240,6 +242,7 @@ int frame_ShutDown()
 {
     netgame_Shutdown();
     SayGoodbye();
+    music_Quit();
     sound_Quit();
     FreeAllSurfaces();
     SDLNet_Quit();

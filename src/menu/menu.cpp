@@ -21,6 +21,7 @@
 #include "menu/host.h"
 #include "menu/join.h"
 #include "menu/ownlevels.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 
 int quit_game = 0;
@@ -403,15 +404,17 @@ void menu_Enter(MenuState* state)
     puts("MainMenu: calling utils_GetRandom");
     state->colour_counter = static_cast<int>(utils_GetRandom() % FONT_COLOUR_COUNT);
     gamemode_Set(MODE_SOLO);
+    music_Play(MUSIC_MENU);
 }
 
 void menu_RunPass(MenuState* state)
 {
     // An error belongs to the pass that met it: it is shown, held on screen, and forgotten.
     state->error = MENU_ERROR_NONE;
-    // While a level's name is typed, M is a letter.
+    // While a level's name is typed, M and N are letters.
     if (!(menu_page == PAGE_EDITOR && editor_Typing())) {
         sound_FollowToggleKey(KeyState[SDLK_m]);
+        music_FollowToggleKey(KeyState[SDLK_n]);
     }
     const MenuPage* page = FindPage(menu_page);
     if (page == nullptr) {
