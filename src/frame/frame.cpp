@@ -211,6 +211,10 @@ void frame_MainLoop()
         }
         frame_LayOutFields();
         PlayMatch();
+        if (level_own_count > 0) {
+            level_StopOwn();
+            menu_ReturnAfterOwnLevels();
+        }
     }
 }
 
