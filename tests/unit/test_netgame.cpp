@@ -813,7 +813,10 @@ TEST_F(NetMatch, PeerVanishingBeforeTheHostsOpeningEndsTheMatch)
 // match goes on until the peer leaves.
 TEST_F(NetMatch, CellsAndPacketsArrivingInPiecesArePutTogether)
 {
-    JoinPeer([](NetPeer& p) {
+    // Set by our side's frame once the mirror shows the five shots, so that the peer leaves only then,
+    // however slowly a loaded machine runs our frames.
+    std::atomic<bool> five_shown{false};
+    JoinPeer([&five_shown](NetPeer& p) {
         auto dribble = [&p](const unsigned char* bytes, int length) {
             for (int sent = 0; sent < length; sent += 5) {
                 if (!p.SendBytes(bytes + sent, std::min(5, length - sent))) {
@@ -835,7 +838,9 @@ TEST_F(NetMatch, CellsAndPacketsArrivingInPiecesArePutTogether)
             NetgamePacket packet = EventPacket(NET_EVENT_SHOT, i, 4, i % 2 == 0 ? 5 : 6);
             if (i == 5) {
                 packet = StatePacket(NET_STATE_LEFT);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200)); // our side shows the five
+                for (int waited = 0; !five_shown && waited < 10000; waited += 5) { // our side shows the five
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
             }
             if (!p.ReadPacket(&ours) || !dribble(packet.bytes, NET_PACKET_SIZE)) {
                 return;
@@ -845,9 +850,12 @@ TEST_F(NetMatch, CellsAndPacketsArrivingInPiecesArePutTogether)
         p.ReadUntilState(-99);
     });
     std::string opening;
-    MatchSeen seen = Play([&opening](int frame, Uint8*) {
+    MatchSeen seen = Play([&opening, &five_shown](int frame, Uint8*) {
         if (frame == 0) {
             opening = GridOf(p2);
+        }
+        if (GridOf(p2) == std::string(OPENING_TEXT) + "56565---\n") {
+            five_shown = true;
         }
     });
     EXPECT_EQ(opening, OPENING_TEXT);
