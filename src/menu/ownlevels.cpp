@@ -130,14 +130,14 @@ void DescribeSelected()
     }
     const MyLevel& entry = mylevels[page.selected];
     if (entry.broken) {
-        std::snprintf(page.status, sizeof page.status, "%s", entry.why);
+        std::snprintf(page.status, sizeof page.status, "%.60s", entry.why);
     } else if (const ProgressBest* best = progress_Mine(entry.file); best != nullptr && best->stars > 0) {
-        std::snprintf(page.status, sizeof page.status, "%s  PAR %d  %d STARS", entry.file, entry.par,
+        std::snprintf(page.status, sizeof page.status, "%.40s  PAR %d  %d STARS", entry.file, entry.par,
                       best->stars);
     } else if (entry.par > 0) {
-        std::snprintf(page.status, sizeof page.status, "%s  PAR %d", entry.file, entry.par);
+        std::snprintf(page.status, sizeof page.status, "%.40s  PAR %d", entry.file, entry.par);
     } else {
-        std::snprintf(page.status, sizeof page.status, "%s", entry.file);
+        std::snprintf(page.status, sizeof page.status, "%.60s", entry.file);
     }
 }
 
