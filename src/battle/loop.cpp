@@ -18,6 +18,7 @@
 #include "board/level.h"
 #include "board/matching.h"
 #include "board/reload.h"
+#include "board/score.h"
 #include "cpu/cpu.h"
 #include "display/chargement.h"
 #include "display/display.h"
@@ -27,6 +28,7 @@
 #include "effects/pix.h"
 #include "input/pad.h"
 #include "menu/menu.h"
+#include "menu/records.h"
 #include "net/netgame.h"
 #include "net/transport.h"
 #include "sound/sound.h"
@@ -725,6 +727,9 @@ static void ShowGameOver()
 {
     HoldScreen(GAME_OVER_MS, QueueGameOverTexts);
     menu_ReturnAfterGameOver();
+    if (solo_RunEntersTable()) {
+        records_StartEntry(score_run, level_number); // the letters first, then the table
+    }
 }
 
 static void EndSolo()

@@ -26,6 +26,44 @@ constexpr int LEVELS_HELP_Y = 366; // the keys, small, above the X's hint
 constexpr int LEVELS_TEXT_SIZE = 40;
 constexpr Uint32 LEVELS_REPEAT_DELAY_MS = 400; // a held arrow steps again after this
 constexpr Uint32 LEVELS_REPEAT_MS = 50;        // and then this often
+// Beside CLASSIC ADVENTURE's picture: the chosen level's stars and best on the left, the stars earned
+// on the whole set on the right.
+constexpr int LEVELS_BEST_X = 16, LEVELS_BEST_Y = 150, LEVELS_BEST_WIDTH = 224;
+constexpr int LEVELS_TOTAL_X = 410, LEVELS_TOTAL_Y = 150;
+constexpr int LEVELS_SIDE_LINE = 36;
+
+// Stars and best score of the chosen level, over what was there before.
+void DrawChosenBest(const MenuState* state)
+{
+    SDL_Rect side = {static_cast<Sint16>(LEVELS_BEST_X), static_cast<Sint16>(LEVELS_BEST_Y),
+                     static_cast<Uint16>(LEVELS_BEST_WIDTH), static_cast<Uint16>(2 * LEVELS_SIDE_LINE)};
+    display_AddFill(bg_full_menu, &side, &side);
+    const ProgressBest* best = progress_Best(state->chosen_level);
+    char text[LEVELS_TEXT_SIZE];
+    if (best == nullptr || best->stars == 0) {
+        menu_DrawLabel("NOT CLEARED", FONT_ORANGE, FONT_SMALL, LEVELS_BEST_X, LEVELS_BEST_Y);
+        return;
+    }
+    std::snprintf(text, sizeof text, best->stars == 1 ? "%d STAR" : "%d STARS", best->stars);
+    menu_DrawLabel(text, FONT_JAUNE, FONT_SMALL, LEVELS_BEST_X, LEVELS_BEST_Y);
+    std::snprintf(text, sizeof text, "BEST %d", best->score);
+    menu_DrawLabel(text, FONT_ORANGE, FONT_SMALL, LEVELS_BEST_X, LEVELS_BEST_Y + LEVELS_SIDE_LINE);
+}
+
+// The stars earned on every level of the set, against the most there are.
+void DrawTotalStars()
+{
+    const int count = level_CountLevels();
+    int stars = 0;
+    for (int level = 1; level <= count; level++) {
+        const ProgressBest* best = progress_Best(level);
+        stars += best != nullptr ? best->stars : 0;
+    }
+    char text[LEVELS_TEXT_SIZE];
+    menu_DrawLabel("STARS", FONT_JAUNE, FONT_SMALL, LEVELS_TOTAL_X, LEVELS_TOTAL_Y);
+    std::snprintf(text, sizeof text, "%d OF %d", stars, 3 * count);
+    menu_DrawLabel(text, FONT_ORANGE, FONT_SMALL, LEVELS_TOTAL_X, LEVELS_TOTAL_Y + LEVELS_SIDE_LINE);
+}
 
 // The chosen level and its name, over what was there before.
 void DrawChosenLevel(const MenuState* state)
@@ -41,6 +79,7 @@ void DrawChosenLevel(const MenuState* state)
         name[LEVELS_NAME_GLYPHS_MAX] = '\0'; // as much as the screen's width holds
         menu_DrawCentred(name, FONT_JAUNE, FONT_SMALL, LEVELS_NAME_Y);
     }
+    DrawChosenBest(state);
 }
 
 // What the chooser adds to a page's background, title, X and product line.
@@ -50,6 +89,7 @@ void DrawLevelPage(const MenuState* state)
     char help[LEVELS_TEXT_SIZE];
     std::snprintf(help, sizeof help, "LEFT/RIGHT: 1 TO %d   FIRE: PLAY", state->levels_reached);
     menu_DrawCentred(help, FONT_ORANGE, FONT_SMALL, LEVELS_HELP_Y);
+    DrawTotalStars();
     DrawChosenLevel(state);
 }
 

@@ -16,8 +16,10 @@
 #include "display/text.h"
 #include "input/pad.h"
 #include "menu/chooser.h"
+#include "menu/help.h"
 #include "menu/host.h"
 #include "menu/join.h"
+#include "menu/records.h"
 #include "sound/sound.h"
 
 int quit_game = 0;
@@ -42,12 +44,12 @@ constexpr int CPU_LEVEL_DEMO = 4; // both sides of CPU VS CPU
 const MenuPage MAIN_PAGE = {PAGE_MAIN, "MAIN MENU", 190, MENU_BUTTON_ZONE, 2,
     {{150, 165, &btn_1joueur_off, &btn_1joueur_on, "SINGLE PLAYER", 210, MENU_GO(PAGE_SINGLE)},
      {340, 165, &btn_multi_off, &btn_multi_on, "MULTIPLAYER", 230, MENU_GO(PAGE_MULTI)}},
-    "QUIT GAME!", 260, {ACTION_QUIT, 0, nullptr}, PAGE_MAIN, nullptr, nullptr};
+    "QUIT GAME!", 260, {ACTION_QUIT, 0, nullptr}, PAGE_MAIN, nullptr, help_RunMainPass};
 const MenuPage SINGLE_PAGE = {PAGE_SINGLE, "SINGLE PLAYER", 130, SINGLE_ZONE_HEIGHT, 3,
     {{50, 165, &btn_seul_off, &btn_seul_on, "CLASSIC ADVENTURE", 180, MENU_CALL(chooser_StartAdventure)},
      {245, 165, &btn_vs_cpu_off, &btn_vs_cpu_on, "PLAYER VS CPU", 210, MENU_GO(PAGE_VS_CPU)},
      {440, 165, &btn_cpu_vs_cpu_off, &btn_cpu_vs_cpu_on, "CPU VS CPU", 240, {ACTION_CPU_VERSUS_CPU, 0, nullptr}}},
-    "BACK", 300, MENU_GO(PAGE_MAIN), PAGE_MAIN, nullptr, nullptr};
+    "BACK", 300, MENU_GO(PAGE_MAIN), PAGE_MAIN, nullptr, records_RunSinglePass};
 const MenuPage MULTI_PAGE = {PAGE_MULTI, "MULTIPLAYER", 160, MENU_BUTTON_ZONE, 2,
     {{150, 165, &btn_local_off, &btn_local_on, "LOCAL BATTLE", 220, {ACTION_TWO_PLAYERS, 0, nullptr}},
      {340, 165, &btn_lan_net_off, &btn_lan_net_on, "LAN/NET BATTLE", 210, MENU_GO(PAGE_NETWORK)}},
@@ -56,7 +58,7 @@ const MenuPage VS_CPU_PAGE = {PAGE_VS_CPU, "PLAYER VS CPU", 130, MENU_BUTTON_ZON
     {{50, 165, &btn_vs_cpu_easy_off, &btn_vs_cpu_easy_on, "EASY", 280, {ACTION_VERSUS_CPU, 1, nullptr}},
      {245, 165, &btn_vs_cpu_medium_off, &btn_vs_cpu_medium_on, "MEDIUM", 270, {ACTION_VERSUS_CPU, 2, nullptr}},
      {440, 165, &btn_vs_cpu_crazy_off, &btn_vs_cpu_crazy_on, "CRAZY!", 270, {ACTION_VERSUS_CPU, 3, nullptr}}},
-    "BACK", 300, MENU_GO(PAGE_SINGLE), PAGE_SINGLE, nullptr, nullptr};
+    "BACK", 300, MENU_GO(PAGE_SINGLE), PAGE_SINGLE, nullptr, records_RunVsCpuPass};
 const MenuPage NETWORK_PAGE = {PAGE_NETWORK, "LAN/NET BATTLE", 120, MENU_BUTTON_ZONE, 2,
     {{150, 165, &btn_join_off, &btn_join_on, "JOIN SERVER", 240, MENU_GO(PAGE_JOIN)},
      {340, 165, &btn_host_off, &btn_host_on, "HOST SERVER", 240, MENU_GO(PAGE_HOST)}},
@@ -64,8 +66,9 @@ const MenuPage NETWORK_PAGE = {PAGE_NETWORK, "LAN/NET BATTLE", 120, MENU_BUTTON_
 // clang-format on
 
 // Every page of the menu. A new page adds its record here.
-const MenuPage* const PAGES[] = {&MAIN_PAGE,    &SINGLE_PAGE, &MULTI_PAGE, &VS_CPU_PAGE,
-                                 &NETWORK_PAGE, &join_page,   &host_page,  &chooser_page};
+const MenuPage* const PAGES[] = {&MAIN_PAGE,          &SINGLE_PAGE,        &MULTI_PAGE, &VS_CPU_PAGE,
+                                 &NETWORK_PAGE,       &join_page,          &host_page,  &chooser_page,
+                                 &records_table_page, &records_entry_page, &help_page};
 
 const MenuPage* FindPage(int page)
 {
