@@ -13,7 +13,7 @@ namespace {
 constexpr int HELP_TITLE_X = 256; // "HELP", 4 medium glyphs, centred
 constexpr int HELP_Y = 84;
 constexpr int HELP_LINE = 29;
-constexpr int HINT_Y = 356; // on the main page, under the buttons
+constexpr int HINT_Y = 112; // on the main page, between the title and the buttons
 constexpr const char* MAIN_HINT = "H OR F1: HELP";
 
 // The README's table of controls, as the font can say it.

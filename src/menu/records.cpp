@@ -25,13 +25,13 @@ constexpr int ENTRY_LETTERS_Y = 210;
 constexpr int ENTRY_HELP_Y = 330;
 constexpr int LETTER_CELL = GLYPH_WIDTHS[FONT_LARGE];
 constexpr int LETTERS_X = (LOGICAL_WIDTH - PROGRESS_LETTERS * LETTER_CELL) / 2;
-// HIGH SCORES on the one-player page: small text under CLASSIC ADVENTURE's zone, clickable.
-constexpr int HIGH_LINK_X = 50, HIGH_LINK_Y = 356;
+// HIGH SCORES on the one-player page: small text at the bottom left, beside the X, clickable.
+constexpr int HIGH_LINK_X = 60, HIGH_LINK_Y = 444;
 constexpr const char* HIGH_LINK_TEXT = "HIGH SCORES";
 constexpr int HIGH_LINK_WIDTH = 11 * GLYPH_WIDTHS[FONT_SMALL];
 constexpr int HIGH_LINK_HEIGHT = 2 * GLYPH_WIDTHS[FONT_SMALL];
-// The records on the PLAYER VS CPU page: under each strength's button.
-constexpr int RECORD_Y = 330;
+// The records on the PLAYER VS CPU page: over each strength's button.
+constexpr int RECORD_Y = 124; // above the buttons: the band under them stays bare
 constexpr int BUTTON_WIDTH = 150;
 
 enum {
