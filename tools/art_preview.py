@@ -202,6 +202,32 @@ def mock_solo(gfx, out):
     s.save(os.path.join(out, "mock-long.png"))
 
 
+def mock_worlds(gfx, out):
+    """A level of each world of CLASSIC ADVENTURE (short fields, the last long), side by side."""
+    shots = []
+    for world in range(10):
+        s = Screen(gfx)
+        long_field = world == 9
+        s.blit("background/plage_1j.jpg" if world == 0 else f"background/world{world}.jpg", (0, 0))
+        left, width, right = (48, 544, 591) if long_field else (192, 256, 447)
+        s.blit("background/bg_playable_1p_long.jpg" if long_field else "background/bg_playable_1p_court.jpg",
+               (left - 5, 35))
+        field(s, left, ["01234567012345670", "1234567012345670", "22--33--44--55--6"] if long_field else
+              ["00112233", "0112233", "44556677", "4556677", "--0--1--"])
+        s.bubble(world % 8, left + width // 2 - 16, 392)
+        s.bubble((world + 3) % 8, left + 10, 430)
+        pointer(s, left, width, 75.0)
+        mascot(s, world % 6, 0, right)
+        number = str(world * 10 + 1)
+        s.text("LEVEL", 5, 0, right - 150, 1)
+        s.text(number, 5, 0, right - 16 * len(number), 1)
+        shots.append(s.image)
+    sheet = Image.new("RGBA", (640 * 2, 480 * 5))
+    for i, shot in enumerate(shots):
+        sheet.paste(shot.resize((640, 480), Image.Resampling.NEAREST), ((i % 2) * 640, (i // 2) * 480))
+    sheet.save(os.path.join(out, "mock-worlds.png"))
+
+
 def contact_sheet(gfx, out):
     """Every picture, enlarged, labelled by its path, on a checkerboard so transparency shows."""
     files = sorted(os.path.relpath(os.path.join(d, f), gfx) for d, _, fs in os.walk(gfx) for f in fs)
@@ -250,6 +276,8 @@ def main():
     mock_menu(gfx, out)
     mock_duel(gfx, out)
     mock_solo(gfx, out)
+    if os.path.exists(os.path.join(gfx, "background/world1.jpg")):
+        mock_worlds(gfx, out)
     print(f"art_preview: sheets in {out}")
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Draws every picture the game loads into gfx/: fonts, bubbles, scenes, sprites, mascot, buttons and
-the desktop icon.
+"""Draws every picture the game loads into gfx/: fonts, bubbles, scenes, the worlds of CLASSIC
+ADVENTURE, sprites, mascot, buttons and the desktop icon.
 
 The output is committed, so the game never needs this script. Run it with Debian's Python, which
 has Pillow (python3-pil), from anywhere:  /usr/bin/python3 tools/make_art.py [output directory]
@@ -19,6 +19,7 @@ import art_icon  # noqa: E402
 import art_mascot  # noqa: E402
 import art_scenes  # noqa: E402
 import art_sprites  # noqa: E402
+import art_worlds  # noqa: E402
 
 
 def main():
@@ -31,6 +32,8 @@ def main():
         step(root)
     print("make_art: scenes", flush=True)
     menu = art_scenes.make_scenes(root)
+    print("make_art: worlds", flush=True)
+    art_worlds.make_worlds(root)
     print("make_art: buttons", flush=True)
     art_buttons.make_buttons(root, menu)
     print("make_art: icon", flush=True)

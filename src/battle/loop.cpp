@@ -1,5 +1,5 @@
-// The battle loop: one match, battle after battle, frame after frame, with the network steps that a
-// frame adds in a network battle.
+// The battle loop: one match, battle after battle, frame after frame. The steps a network battle adds
+// are in netbattle.cpp.
 #include "battle/loop.h"
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "base/sys.h"
 #include "base/timer.h"
 #include "battle/match.h"
+#include "battle/netbattle.h"
 #include "battle/opening.h"
 #include "battle/render.h"
 #include "battle/solo.h"
@@ -31,12 +32,12 @@
 #include "menu/records.h"
 #include "net/netgame.h"
 #include "net/transport.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 
 FrameHook loop_frame_hook = nullptr;
 
 // Key codes of the key state (the pad's buttons behind them depend on the mode).
-constexpr int KEY_LEAVE = SDLK_ESCAPE; // START
 constexpr int KEY_FIRE_1 = SDLK_SPACE;
 constexpr int KEY_LEFT_1 = SDLK_LEFT;
 constexpr int KEY_RIGHT_1 = SDLK_RIGHT;
@@ -46,17 +47,6 @@ constexpr int KEY_RIGHT_2 = SDLK_d;
 constexpr int KEY_PAUSE = SDLK_p; // the handheld's SELECT
 
 constexpr double MS_TO_TICKS = 1.0 / 30; // frame_scale counts 30-ms ticks
-constexpr Uint32 NET_END_SCREEN_MS = 5999;
-constexpr Uint32 NET_BOAST_DELAY_MS = 2000;
-
-// A text shown at the end of a battle: x is measured from the left edge of the field it is over.
-struct BattleText {
-    const char* text;
-    int size;
-    int colour;
-    int x_offset;
-    int y;
-};
 
 constexpr int LONG_FIELD_TEXT_SHIFT = 150; // the solo texts sit further right over a long field
 
@@ -67,16 +57,6 @@ constexpr BattleText WIN_TEXT = {"YOU WIN", FONT_MEDIUM, FONT_ORANGE, 20, 200};
 constexpr BattleText SUPREME_TEXT = {"SUPREME VICTORY!", FONT_SMALL, FONT_ROUGE, 5, 250};
 constexpr BattleText HUMILIATING_TEXT = {"HUMILIATING DEFEAT!", FONT_SMALL, FONT_ROUGE, -15, 250};
 constexpr BattleText DRAW_TEXT = {"DRAW!", FONT_MEDIUM, FONT_ORANGE, 40, 200};
-
-// The network end screen; all its texts are placed from player 1's field, the last two from the screen.
-constexpr BattleText NET_WIN_TEXT = {"YOU WIN!", FONT_LARGE, FONT_ORANGE, 15, 150};
-constexpr BattleText NET_SUPREME_TEXT = {"SUPREME VICTORY!", FONT_MEDIUM, FONT_ROUGE, 15, 250};
-constexpr BattleText NET_LOSE_TEXT = {"YOU LOSE!", FONT_LARGE, FONT_ORANGE, 0, 150};
-constexpr BattleText NET_HUMILIATING_TEXT = {"HUMILIATING DEFEAT!", FONT_MEDIUM, FONT_ROUGE, -15, 250};
-constexpr BattleText NET_DRAW_TEXT = {"DRAW!", FONT_LARGE, FONT_ORANGE, 150, 150};
-constexpr BattleText NET_LEFT_TEXT = {"YOU CHOOSE TO DISCONNECT!", FONT_SMALL, FONT_ROUGE, 100, 200};
-constexpr BattleText NET_PEER_GONE_TEXT = {"THE OTHER PART HAS DISCONNECTED!", FONT_SMALL, FONT_ROUGE, 50,
-                                           200};
 
 // Shown over each field while a battle is paused, low enough in it that the ceiling band never
 // reaches it; the field's background and bubbles are put back under it when the battle goes on.
@@ -110,18 +90,18 @@ static int last_level;     // the highest-numbered level file, counted when a so
 enum { SCREEN_NONE, SCREEN_GAME_OVER, SCREEN_ENDING };
 static int screen_after_battle; // what a solo battle's end shows once its last frame is done
 
-static int KeyDown(int key)
+int loop_KeyDown(int key)
 {
     return keys[key] == 1;
 }
 
-static void ReadKeys()
+void loop_ReadKeys()
 {
     platform_PumpEvents();
     keys = GP2X_GetKeyState(nullptr);
 }
 
-static void QueueText(const BattleText& text, int field_left)
+void loop_QueueText(const BattleText& text, int field_left)
 {
     int count = display_SetText(text.text);
     display_DrawText(count, text.colour, text.size, field_left + text.x_offset, text.y);
@@ -141,14 +121,19 @@ static int EffectsDone(const PlayerField* field)
 
 // ---- timing and screen ----------------------------------------------------------------------------
 
-static void MeasureFrameTime()
+void loop_SetFrameClock(Uint32 ticks)
+{
+    last_ticks = ticks;
+}
+
+void loop_MeasureFrameTime()
 {
     Uint32 previous = last_ticks;
     last_ticks = timer_GetTicks();
     frame_scale = static_cast<double>(last_ticks - previous) * MS_TO_TICKS;
 }
 
-static void ResetFrameQueues(int keep_fills)
+void loop_ResetFrameQueues(int keep_fills)
 {
     if (!keep_fills) {
         fill_count = 0;
@@ -160,7 +145,7 @@ static void ResetFrameQueues(int keep_fills)
 
 // Patches first, so that no patch covers a picture of the same frame; then one update of the screen,
 // and the wait that keeps the loop at 60 frames a second.
-static void ComposeScreen()
+void loop_ComposeScreen()
 {
     for (int i = 0; i < back_fill_count; i++) {
         display_DrawBackFill(i);
@@ -174,10 +159,10 @@ static void ComposeScreen()
 
 // Between two frames: this frame's exchange with the peer may go, and a quit or window request is
 // acted on, with no lock held and no thread left behind.
-static void EndFrame()
+void loop_EndFrame()
 {
     if (game_mode == MODE_NETWORK) {
-        netgame_FrameDone();
+        netbattle_FrameDone();
     }
     if (loop_frame_hook != nullptr) {
         loop_frame_hook();
@@ -208,7 +193,7 @@ static void MeasureFrameRate()
 // last shot, does nothing until it is pressed again.
 static void LatchOnRelease(int key, int* latch)
 {
-    if (!KeyDown(key)) {
+    if (!loop_KeyDown(key)) {
         *latch = 1;
     }
 }
@@ -216,19 +201,19 @@ static void LatchOnRelease(int key, int* latch)
 // Turning and firing of one human side. With both turn keys down the right turn wins: it comes last.
 static void TurnAndFire(PlayerField* field, int key_left, int key_right, int key_fire)
 {
-    if (KeyDown(key_left) && field->left_latch == 1 && battle_decided == 0) {
+    if (loop_KeyDown(key_left) && field->left_latch == 1 && battle_decided == 0) {
         field->turn_start_angle = field->angle;
         field->turn_rate = LAUNCHER_TURN_RATE;
         field->turning = 1;
     }
-    if (KeyDown(key_right) && field->right_latch == 1 && battle_decided == 0) {
+    if (loop_KeyDown(key_right) && field->right_latch == 1 && battle_decided == 0) {
         field->turn_start_angle = field->angle;
         field->turn_rate = -LAUNCHER_TURN_RATE;
         field->turning = 1;
     }
     // A loaded launcher fires by itself once the bubble has waited more than AUTO_FIRE_MS.
     if (field->shot_flying == 0 && battle_decided == 0 && field->penalty_left == 0 &&
-        ((KeyDown(key_fire) && field->fire_latch == 1) ||
+        ((loop_KeyDown(key_fire) && field->fire_latch == 1) ||
          timer_GetTicks() - field->reload_ticks > AUTO_FIRE_MS)) {
         field->fire_latch = 0;
         field->shot_flying = 1;
@@ -312,7 +297,7 @@ static void PlayCpuSides()
 // has been let go.
 static int PausePressed()
 {
-    if (!KeyDown(KEY_PAUSE)) {
+    if (!loop_KeyDown(KEY_PAUSE)) {
         pause_released = 1;
         return 0;
     }
@@ -352,321 +337,31 @@ static void PauseBattle()
     timer_Pause();
     int paused = 1;
     while (paused == 1 && leave_match == 0) {
-        ResetFrameQueues(0);
-        ReadKeys();
+        loop_ResetFrameQueues(0);
+        loop_ReadKeys();
         if (PausePressed()) {
             paused = 0;
-        } else if (KeyDown(KEY_LEAVE) && p1->lost != 1) {
+        } else if (loop_KeyDown(KEY_LEAVE) && p1->lost != 1) {
             leave_match = 1;
             left_by_player = 1;
         }
-        QueueText(PAUSE_TEXT, PauseTextX(p1));
+        loop_QueueText(PAUSE_TEXT, PauseTextX(p1));
         if (game_mode != MODE_SOLO) {
-            QueueText(PAUSE_TEXT, PauseTextX(p2));
+            loop_QueueText(PAUSE_TEXT, PauseTextX(p2));
         }
-        ComposeScreen();
-        EndFrame();
+        loop_ComposeScreen();
+        loop_EndFrame();
     }
     timer_Resume();
-    ResetFrameQueues(0);
+    loop_ResetFrameQueues(0);
     ErasePauseText(p1);
     if (game_mode != MODE_SOLO) {
         ErasePauseText(p2);
     }
     // The keys as they are now, not as they were when the pause began.
     if (leave_match == 0) {
-        ReadKeys();
+        loop_ReadKeys();
     }
-}
-
-// ---- network steps ------------------------------------------------------------------------------
-
-static void EraseMirrorAt(PlayerField* mirror, int x, int y)
-{
-    landing_QueueBackgroundPatch(mirror, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
-    RepaintCellsUnder(mirror, x - mirror->field_left, y - mirror->field_top, BUBBLE_SIZE, BUBBLE_SIZE);
-}
-
-static void QueueMirrorCell(const PlayerField* mirror, int column, int row)
-{
-    landing_QueueBubble(mirror->grid[column][row], field_CellX(mirror, column, row),
-                        field_CellY(mirror, row));
-}
-
-// A received row cell is a colour or empty; anything else from the peer is taken as empty.
-static int RowCell(int value)
-{
-    return (value >= 0 && value < COLOUR_COUNT) ? value : CELL_EMPTY;
-}
-
-// The peer's field pushed a row after this shot: the mirror does the same with the row it received.
-// Should the peer's row be missing, the new top row stays empty.
-static void PushMirrorRow(PlayerField* mirror)
-{
-    mirror->shots_since_push = 0;
-    display_DropFillsSinceMark();
-    sound_Play(SOUND_ROW, 0, field_MiddleX(mirror));
-    reload_ShiftRowsDown(mirror);
-    int cells[NET_ROW_COLUMNS];
-    const int waiting = mailbox_TakeRow(cells);
-    for (int c = 0; c < field_RowCells(mirror, 0); c++) {
-        mirror->grid[c][0] = waiting ? RowCell(cells[c]) : CELL_EMPTY;
-    }
-    reload_DrawAllCells(mirror);
-}
-
-static int EventInRange(const NetEvent& e)
-{
-    return e.column >= 0 && e.column < GRID_COLUMNS && e.row >= 0 && e.row < GRID_ROWS && e.colour >= 0 &&
-           e.colour < COLOUR_COUNT;
-}
-
-// The mirror's mascot follows the depth of its bubbles; beyond the bands it keeps its state.
-static void GradeMirror(PlayerField* mirror)
-{
-    int depth = reload_Depth(mirror);
-    if (depth >= -1 && depth <= 11) {
-        mirror->danger_level = reload_DangerBand(depth);
-    }
-}
-
-// One event the peer reported, replayed on the mirror.
-static void ReplayEvent(PlayerField* mirror, const NetEvent& e)
-{
-    mirror->grid[e.column][e.row] = e.colour;
-    mirror->removed_count = 0;
-    int popped = 0;
-    if (e.kind == NET_EVENT_SHOT) {
-        popped = PopGroupOfColour(mirror, e.column, e.row, e.colour);
-    }
-    sound_Landed(popped ? mirror->group_count : 0, mirror->removed_count, field_MiddleX(mirror));
-    EraseMirrorAt(mirror, static_cast<int>(mirror->prev_shot_x), static_cast<int>(mirror->prev_shot_y));
-    if (e.kind == NET_EVENT_PENALTY) {
-        net_sent_penalty -= 1;
-    }
-    if (popped == 0) {
-        QueueMirrorCell(mirror, e.column, e.row);
-    }
-    if (e.kind == NET_EVENT_SHOT) {
-        mirror->shots_since_push += 1;
-    }
-    if (mirror->shots_since_push == DUEL_SHOTS_PER_PUSH) {
-        PushMirrorRow(mirror);
-    }
-}
-
-// Player 1's frame as the peer is told of it: its launcher, the penalty bubbles it earned (which now
-// count as on their way), and its landings and row pushes, handed over together.
-static void HandOverToPeer(PlayerField* p1)
-{
-    NetLocalReport report = {};
-    report.launcher = {static_cast<int>(p1->shot_x), static_cast<int>(p1->shot_y), p1->shot_colour,
-                       p1->next_colour, static_cast<int>(p1->angle)};
-    report.penalty = p1->penalty_owed;
-    net_sent_penalty += p1->penalty_owed;
-    p1->penalty_owed = 0;
-    for (int i = 0; i < p1->outbox_count && i < NET_FRAME_EVENTS_MAX; i++) {
-        const Landing& l = p1->outbox[i];
-        report.events[report.event_count++] = {l.column, l.row, l.colour, l.kind};
-    }
-    for (int r = 0; r < p1->outbox_row_count && r < NET_FRAME_ROWS_MAX; r++) {
-        for (int c = 0; c < NET_ROW_COLUMNS; c++) {
-            report.rows[r][c] = p1->outbox_rows[r][c];
-        }
-        report.row_count++;
-    }
-    p1->outbox_count = 0;
-    p1->outbox_row_count = 0;
-    mailbox_PostLocal(&report);
-}
-
-// The peer's launcher as its last packet showed it, and the penalty bubbles it sent.
-static void FollowPeerLauncher(PlayerField* mirror)
-{
-    NetLauncher launcher;
-    if (mailbox_TakePeerLauncher(&launcher)) {
-        mirror->shot_x = launcher.shot_x;
-        mirror->shot_y = launcher.shot_y;
-        mirror->shot_colour = launcher.shot_colour;
-        mirror->next_colour = launcher.next_colour;
-        mirror->angle = launcher.angle;
-    }
-    const int penalty = mailbox_TakePeerPenalty();
-    if (mirror->penalty_owed > NET_PENALTY_OWED_MAX - penalty) {
-        std::fprintf(stderr, "received penalty count out of range (%d owed)\n", mirror->penalty_owed);
-        netgame_EndMatch();
-        return;
-    }
-    mirror->penalty_owed += penalty;
-}
-
-// Frame step of a network battle: the peer's launcher, then at most one received event per frame,
-// oldest first. The receiver thread has checked the event against the grid; whether its column
-// exists in a shortened row is only known now, with the rows the peer pushed before it applied. An
-// event outside the grid ends the match.
-void loop_ApplyReceivedEvent()
-{
-    PlayerField* mirror = &player2_field;
-    FollowPeerLauncher(mirror);
-    NetEvent e;
-    if (mailbox_TakeEvent(&e) == 0) {
-        return;
-    }
-    display_SetFillMark();
-    if (EventInRange(e) && e.column < field_RowCells(mirror, e.row)) {
-        ReplayEvent(mirror, e);
-    } else {
-        std::fprintf(stderr, "received event outside the grid (column %d, row %d)\n", e.column, e.row);
-        netgame_EndMatch();
-    }
-    mirror->shot_x = flight_LoadedShotX(mirror);
-    mirror->prev_shot_x = mirror->shot_x;
-    mirror->shot_y = LOADED_SHOT_Y;
-    mirror->prev_shot_y = LOADED_SHOT_Y;
-    GradeMirror(mirror);
-}
-
-// A network battle ends once the peer has finished its side and every event it sent has been shown.
-static void NetworkEndTest()
-{
-    PlayerField* p1 = &player1_field;
-    if (p1->lost == 1) {
-        mailbox_SetLocalLost();
-    }
-    NetStates states;
-    mailbox_ReadStates(&states);
-    const int peer_done = states.peer_state == NET_STATE_OVER && states.events_waiting == 0;
-    if (p1->lost == 1) {
-        battle_decided = 1;
-        if (peer_done) {
-            battle_over = 1;
-            if (states.peer_lost == 0) {
-                player2_field.battles_won += 1;
-            } else {
-                std::printf("\xe9galit\xe9 ! Moi qui le dit\n");
-            }
-        }
-    }
-    if (states.peer_lost == 1) {
-        battle_decided = 1;
-        if (peer_done) {
-            battle_over = 1;
-            if (p1->lost == 0) {
-                p1->battles_won += 1;
-            } else {
-                std::printf("\xe9galit\xe9 ! Opponent qui le dit\n");
-            }
-        }
-    }
-    if (states.peer_state == NET_STATE_LEFT) {
-        leave_match = 1;
-    }
-}
-
-static void QueueNetworkEndTexts(Uint32 shown_ms)
-{
-    PlayerField* p1 = &player1_field;
-    PlayerField* p2 = &player2_field;
-    const int boast = shown_ms > NET_BOAST_DELAY_MS;
-    NetStates states;
-    mailbox_ReadStates(&states);
-    if (states.local_state != NET_STATE_OVER || network_ok == 0) {
-        QueueText(left_by_player == 1 ? NET_LEFT_TEXT : NET_PEER_GONE_TEXT, 0);
-        return;
-    }
-    if (states.peer_lost == 1 && p1->lost == 0) {
-        p1->danger_level = DANGER_WON;
-        p2->danger_level = DANGER_LOST;
-        QueueText(NET_WIN_TEXT, p1->field_left);
-        if (player1_depth <= SUPREME_DEPTH && boast) {
-            QueueText(NET_SUPREME_TEXT, p1->field_left);
-        }
-    }
-    if (states.peer_lost == 0 && p1->lost == 1) {
-        p2->danger_level = DANGER_WON;
-        p1->danger_level = DANGER_LOST;
-        QueueText(NET_LOSE_TEXT, p1->field_left);
-        if (player2_depth <= SUPREME_DEPTH && boast) {
-            QueueText(NET_HUMILIATING_TEXT, p1->field_left);
-        }
-    }
-    if (states.peer_lost == 1 && p1->lost == 1) {
-        p1->danger_level = DANGER_LOST;
-        p2->danger_level = DANGER_LOST;
-        QueueText(NET_DRAW_TEXT, p1->field_left);
-    }
-}
-
-// One frame of the screen after a network battle: the animations go on, the fields and (once the
-// receiver thread is done) the outcome are drawn.
-static void EndScreenFrame(int with_texts, Uint32 shown_ms)
-{
-    PlayerField* p1 = &player1_field;
-    PlayerField* p2 = &player2_field;
-    effects_UpdateFalls(&p1->effects, p1->field_bottom);
-    effects_UpdatePops(&p1->effects, p1->field_bottom);
-    effects_UpdateFalls(&p2->effects, p2->field_bottom);
-    effects_UpdatePops(&p2->effects, p2->field_bottom);
-    pix_AnimatePix(&p1->mascot, p1->danger_level);
-    pix_AnimatePix(&p2->mascot, p2->danger_level);
-    DrawPlayerField(p1);
-    DrawPlayerField(p2);
-    if (with_texts) {
-        QueueNetworkEndTexts(shown_ms);
-    }
-    ComposeScreen();
-    EndFrame();
-}
-
-// After the frames of every network battle. The receiver thread may still be sending this side's
-// last packet: the window keeps drawing while it finishes, which its own deadlines bound; a player
-// who has left, or a match already broken, does not wait for it. Then the outcome stays on screen
-// for six seconds, or until START is pressed again by a player who has left, and the thread, if the
-// peer never finished, is stopped.
-static void EndNetworkBattle()
-{
-    PlayerField* p1 = &player1_field;
-    PlayerField* p2 = &player2_field;
-    NetStates states;
-    mailbox_ReadStates(&states);
-    if (states.local_state == NET_STATE_LEFT && left_by_player == 1) {
-        // nothing to wait for: this side has said its last word
-    } else if (network_ok == 0) {
-        netgame_StopReceiver();
-    } else {
-        while (netgame_ReceiverDone() == 0 && network_ok == 1) {
-            MeasureFrameTime();
-            ResetFrameQueues(0);
-            ReadKeys();
-            EndScreenFrame(0, 0);
-        }
-    }
-    int start_released = 0;
-    int leave_screen = 0;
-    const Uint32 end_ticks = timer_GetTicks();
-    last_ticks = end_ticks;
-    player1_depth = reload_Depth(p1);
-    player2_depth = reload_Depth(p2);
-    mailbox_ReadStates(&states);
-    if (states.local_state == NET_STATE_OVER && network_ok == 1) {
-        sound_Play(states.peer_lost == 1 && p1->lost == 0 ? SOUND_WON : SOUND_LOST, 0, SOUND_CENTRE);
-    }
-
-    while (leave_screen == 0 && timer_GetTicks() - end_ticks <= NET_END_SCREEN_MS) {
-        MeasureFrameTime();
-        ResetFrameQueues(0);
-        ReadKeys();
-        if (!KeyDown(KEY_LEAVE)) {
-            start_released = 1;
-        }
-        mailbox_ReadStates(&states);
-        if (KeyDown(KEY_LEAVE) && start_released == 1 && states.local_state == NET_STATE_LEFT) {
-            leave_screen = 1;
-        }
-        EndScreenFrame(1, timer_GetTicks() - end_ticks);
-    }
-    netgame_StopReceiver();
-    menu_page = PAGE_NETWORK;
 }
 
 // ---- end of a battle ----------------------------------------------------------------------------
@@ -679,10 +374,10 @@ static void HoldScreen(Uint32 duration, void (*queue_texts)())
     const Uint32 start = timer_GetTicks();
     int start_released = 0;
     while (timer_GetTicks() - start <= duration) {
-        MeasureFrameTime();
-        ResetFrameQueues(0);
-        ReadKeys();
-        if (!KeyDown(KEY_LEAVE)) {
+        loop_MeasureFrameTime();
+        loop_ResetFrameQueues(0);
+        loop_ReadKeys();
+        if (!loop_KeyDown(KEY_LEAVE)) {
             start_released = 1;
         } else if (start_released == 1) {
             break;
@@ -692,8 +387,8 @@ static void HoldScreen(Uint32 duration, void (*queue_texts)())
         pix_AnimatePix(&p1->mascot, p1->danger_level);
         DrawPlayerField(p1);
         queue_texts();
-        ComposeScreen();
-        EndFrame();
+        loop_ComposeScreen();
+        loop_EndFrame();
     }
 }
 
@@ -718,6 +413,7 @@ static void QueueEndingTexts()
 static void ShowEnding()
 {
     player1_field.danger_level = DANGER_WON;
+    music_Play(MUSIC_JINGLE);
     HoldScreen(ENDING_MS, QueueEndingTexts);
 }
 
@@ -742,8 +438,8 @@ static void EndSolo()
         }
         p1->danger_level = DANGER_CLEARED;
         const int shift = (column_count == LONG_COLUMNS) ? LONG_FIELD_TEXT_SHIFT : 0;
-        QueueText(ROUND_TEXT, p1->field_left + shift);
-        QueueText(CLEAR_TEXT, p1->field_left + shift);
+        loop_QueueText(ROUND_TEXT, p1->field_left + shift);
+        loop_QueueText(CLEAR_TEXT, p1->field_left + shift);
         solo_QueueClearResults();
         if (EffectsDone(p1) && timer_GetTicks() - decided_ticks > SOLO_END_DELAY_MS) {
             battle_over = 1;
@@ -771,15 +467,15 @@ static void EndSolo()
 static void ShowDuelOutcome(const PlayerField* loser, PlayerField* other, int other_depth)
 {
     if (other->lost == 0) {
-        QueueText(LOSE_TEXT, loser->field_left);
-        QueueText(WIN_TEXT, other->field_left);
+        loop_QueueText(LOSE_TEXT, loser->field_left);
+        loop_QueueText(WIN_TEXT, other->field_left);
         other->danger_level = DANGER_WON;
         if (other_depth <= SUPREME_DEPTH) {
-            QueueText(SUPREME_TEXT, other->field_left);
-            QueueText(HUMILIATING_TEXT, loser->field_left);
+            loop_QueueText(SUPREME_TEXT, other->field_left);
+            loop_QueueText(HUMILIATING_TEXT, loser->field_left);
         }
     } else {
-        QueueText(DRAW_TEXT, loser->field_left);
+        loop_QueueText(DRAW_TEXT, loser->field_left);
     }
 }
 
@@ -826,14 +522,15 @@ static void EndDuel()
 // Leaving, pausing and the human launchers: what the keys read this frame ask for.
 static void FollowKeys(const PlayerField* p1)
 {
-    sound_FollowToggleKey(KeyDown(SDLK_m));
+    sound_FollowToggleKey(loop_KeyDown(SDLK_m));
+    music_FollowToggleKey(loop_KeyDown(SDLK_n));
 
     // Leaving, refused while player 1's loss is on screen.
-    if (KeyDown(KEY_LEAVE) && p1->lost != 1) {
+    if (loop_KeyDown(KEY_LEAVE) && p1->lost != 1) {
         leave_match = 1;
         left_by_player = 1;
         if (game_mode == MODE_NETWORK) {
-            mailbox_Leave();
+            netbattle_Leave();
         }
     }
 
@@ -857,18 +554,13 @@ static void MovePlayerOne(PlayerField* p1)
     // Once the receiver thread has read the peer's loss, this side's last packet may already be on its
     // way: a shot landing now would never reach the peer.
     if (battle_decided == 0) {
-        NetStates states = {};
-        if (game_mode == MODE_NETWORK) {
-            mailbox_ReadStates(&states);
-        }
-        if (states.peer_lost == 0) {
+        if (game_mode != MODE_NETWORK || !netbattle_PeerLost()) {
             UpdateLauncher(p1);
         }
     }
 
     if (game_mode == MODE_NETWORK) {
-        HandOverToPeer(p1);
-        loop_ApplyReceivedEvent();
+        netbattle_Exchange(p1);
     }
 }
 
@@ -904,12 +596,12 @@ static void RunFrame()
     left_by_player = 0;
 
     // Timing: every motion is scaled by the length of the previous frame.
-    MeasureFrameTime();
+    loop_MeasureFrameTime();
 
     // The first frame of a battle still shows what InitOneBattle queued.
-    ResetFrameQueues(battle_started == 0);
+    loop_ResetFrameQueues(battle_started == 0);
 
-    ReadKeys();
+    loop_ReadKeys();
     FollowKeys(p1);
     PlayCpuSides();
     MovePlayerOne(p1);
@@ -926,7 +618,9 @@ static void RunFrame()
     if (solo) {
         EndSolo();
     } else if (game_mode == MODE_NETWORK) {
-        NetworkEndTest();
+        if (netbattle_EndTest()) {
+            leave_match = 1;
+        }
     } else {
         EndDuel();
     }
@@ -940,9 +634,9 @@ static void RunFrame()
     } else {
         notice_Draw(bg_plage_2j, NOTICE_DUEL_X, NOTICE_DUEL_Y);
     }
-    ComposeScreen();
+    loop_ComposeScreen();
     battle_started = 1;
-    EndFrame();
+    loop_EndFrame();
 }
 
 // Called by the outer loop after the fields were laid out for game_mode; returns when the player
@@ -957,8 +651,8 @@ void PlayMatch()
         solo_StartRun();
     }
     // A broken link ended the last network match, not this one.
-    netgame_MatchStarts();
-    while (leave_match == 0 && network_ok == 1) {
+    netbattle_MatchStarts();
+    while (leave_match == 0 && netbattle_LinkUp()) {
         InitOneBattle();
         if (game_mode == MODE_SOLO) {
             solo_StartLevel();
@@ -966,11 +660,13 @@ void PlayMatch()
         if (game_mode == MODE_SOLO && level_own_count == 0) {
             progress_NoteLevel(level_number);
         }
+        // A level plays its world's theme (going on with it within a world), every duel the duel's.
+        music_Play(game_mode == MODE_SOLO ? music_WorldTheme(level_WorldOf(level_number)) : MUSIC_DUEL);
         left_by_player = 0;
         if (game_mode == MODE_NETWORK && opening_left_by_player == 1) {
             left_by_player = 1;
             leave_match = 1;
-            mailbox_Leave();
+            netbattle_Leave();
         }
         battle_over = 0;
         last_ticks = timer_GetTicks();
@@ -978,7 +674,7 @@ void PlayMatch()
         fps_frames = 0;
         battle_decided = 0;
         screen_after_battle = SCREEN_NONE;
-        while (battle_over == 0 && leave_match == 0 && network_ok == 1) {
+        while (battle_over == 0 && leave_match == 0 && netbattle_LinkUp()) {
             RunFrame();
         }
         if (screen_after_battle == SCREEN_GAME_OVER) {
@@ -987,12 +683,12 @@ void PlayMatch()
             ShowEnding();
         }
         if (game_mode == MODE_NETWORK) {
-            EndNetworkBattle();
+            netbattle_EndBattle(left_by_player);
+            menu_page = PAGE_NETWORK;
         }
     }
     // Both sides have finished with the connection: the next network match opens its own.
     if (game_mode == MODE_NETWORK) {
-        netgame_StopReceiver();
-        SDLNet_TCP_Close(&net_peer_socket);
+        netbattle_MatchOver();
     }
 }

@@ -16,8 +16,8 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "input/pad.h"
+#include "net/link.h"
 #include "net/netgame.h"
-#include "net/transport.h"
 
 constexpr uint32_t OPENING_COLOUR_RANGE = 80000; // (R mod 80000) / 10000 gives colours 0 … 7
 constexpr uint32_t OPENING_COLOUR_STEP = 10000;
@@ -38,7 +38,7 @@ static int DealColour()
 static int LinkBroken()
 {
     netgame_EndMatch();
-    SDLNet_TCP_Close(&net_peer_socket);
+    link_Close();
     return NO_OPENING_COLOUR;
 }
 

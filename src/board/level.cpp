@@ -17,6 +17,7 @@
 static_assert(LEVELFILE_ROWS == GRID_ROWS && LEVELFILE_MAX_COLUMNS <= GRID_COLUMNS);
 static_assert(LEVELFILE_SHORT_COLUMNS == SHORT_COLUMNS && LEVELFILE_LONG_COLUMNS == LONG_COLUMNS);
 static_assert(LEVELFILE_NEUTRAL == CELL_NEUTRAL && LEVELFILE_COLOURS == COLOUR_COUNT);
+static_assert(LEVEL_WORLD_COUNT == WORLD_COUNT); // one scene per world in the picture catalogue
 
 int level_number;
 char level_name[LEVELFILE_NAME_SIZE];
@@ -39,7 +40,7 @@ constexpr int PLAY_AREA_MARGIN = 5; // the play-area background reaches this far
 struct LevelLayout {
     int columns;
     SDL_Surface** field_background;
-    SDL_Surface** screen_background;
+    SDL_Surface** screen_background; // the beach's; the later worlds have one scene for both fields
     const SDL_Rect* bg_src_rect;
     const SDL_Rect* bg_dst_rect;
     SDL_Surface** ceiling_sprite;
@@ -162,11 +163,18 @@ static int NextEvent(LevelReader* reader, FILE* file, const char* name)
     return event;
 }
 
+// The scene behind the level: the world's, or for the beach the one that goes with the field's width.
+static SDL_Surface* ScreenBackground(const LevelLayout* layout)
+{
+    const int world = level_WorldOf(level_number);
+    return world == 0 ? *layout->screen_background : world_backgrounds[world];
+}
+
 static void ApplyLayout(PlayerField* field, const LevelLayout* layout, int draw)
 {
-    level_screen_background = *layout->screen_background;
+    level_screen_background = ScreenBackground(layout);
     if (draw) {
-        display_Blit(*layout->screen_background, nullptr, GP2Xscreen, nullptr);
+        display_Blit(level_screen_background, nullptr, GP2Xscreen, nullptr);
         display_UpdateScreen();
     }
 
@@ -217,7 +225,7 @@ void level_Lay(PlayerField* field, const LevelFileData* data, int draw)
     battle_bg_dst_rect.x = static_cast<Sint16>(field->field_left - PLAY_AREA_MARGIN);
     battle_bg_dst_rect.y = static_cast<Sint16>(field->field_top - PLAY_AREA_MARGIN);
     if (draw) {
-        DrawCaption(field, *layout->screen_background);
+        DrawCaption(field, level_screen_background);
         display_AddFill(field->field_background, &battle_bg_src_rect, &battle_bg_dst_rect);
     }
     // Row by row, as the file is read.
@@ -271,7 +279,7 @@ void LoadLevel(PlayerField* field)
     NextEvent(&reader, file, name);
     const LevelLayout* layout = reader.long_field ? &LONG_LAYOUT : &SHORT_LAYOUT;
     ApplyLayout(field, layout, 1);
-    DrawCaption(field, *layout->screen_background);
+    DrawCaption(field, level_screen_background);
 
     // The rest of the first line is the level's name in our files; the layout does not depend on it.
     while (reader.state == LEVELFILE_IN_FIRST_LINE) {
@@ -294,6 +302,16 @@ void LoadLevel(PlayerField* field)
     unsigned char trailer[LEVELFILE_TRAILER_MAX];
     level_par = levelfile_ParsePar(trailer, fread(trailer, 1, sizeof trailer, file));
     fclose(file);
+}
+
+// The scenes are drawn by tools/art_worlds.py, which lists the same names.
+static const char* const WORLD_NAMES[LEVEL_WORLD_COUNT] = {
+    "BEACH",   "CORAL REEF", "FOREST", "ICE CAVES",  "DESERT",
+    "VOLCANO", "NIGHT CITY", "CLOUDS", "CANDY LAND", "SPACE"};
+
+const char* level_WorldName(int world)
+{
+    return world >= 0 && world < LEVEL_WORLD_COUNT ? WORLD_NAMES[world] : "";
 }
 
 static int LevelFileExists(int number)

@@ -49,5 +49,9 @@ inline int level_WorldOf(int number)
     return number < 1 ? 0 : ((number - 1) / LEVEL_WORLD_SIZE) % LEVEL_WORLD_COUNT;
 }
 
+// A world's name as the level chooser writes it ("CORAL REEF"), in the font's letters; "" outside
+// 0 … LEVEL_WORLD_COUNT - 1.
+const char* level_WorldName(int world);
+
 // Reads every level file at start-up and ends the program at the first faulty one.
 void level_CheckAllLevels();

@@ -14,6 +14,7 @@ SDL_Surface* font_sheets[FONT_SHEET_COUNT];
 SDL_Surface* bubble_sheets[BUBBLE_SHEET_COUNT];
 SDL_Surface* bg_plage_1j;
 SDL_Surface* bg_plage_2j;
+SDL_Surface* world_backgrounds[WORLD_COUNT];
 SDL_Surface* bg_full_menu;
 SDL_Surface* bg_playable_1p_court;
 SDL_Surface* bg_playable_1p_long;
@@ -233,6 +234,16 @@ static void LoadButtons(int first, int end)
     }
 }
 
+// The scenes of CLASSIC ADVENTURE's worlds after the beach.
+static void LoadWorlds()
+{
+    char path[PATH_SIZE];
+    for (int world = 1; world < WORLD_COUNT; world++) {
+        std::snprintf(path, sizeof path, "gfx/background/world%d.jpg", world);
+        world_backgrounds[world] = LoadSurfaceIMG(path);
+    }
+}
+
 // Called once by frame_StartUp, with the screen open; ends with the title screen on display.
 void LoadAllSurfaces()
 {
@@ -256,6 +267,7 @@ void LoadAllSurfaces()
 
     bg_plage_1j = LoadSurfaceIMG("gfx/background/plage_1j.jpg");
     bg_plage_2j = LoadSurfaceIMG("gfx/background/plage_2j.jpg");
+    LoadWorlds();
     bg_full_menu = LoadSurfaceIMG("gfx/background/bg_full_menu.jpg");
     bg_playable_1p_court = LoadSurfaceIMG("gfx/background/bg_playable_1p_court.jpg");
     bg_playable_1p_long = LoadSurfaceIMG("gfx/background/bg_playable_1p_long.jpg");
@@ -324,4 +336,7 @@ void FreeAllSurfaces()
     }
     Release(&bg_plage_1j);
     Release(&bg_plage_2j);
+    for (SDL_Surface*& picture : world_backgrounds) {
+        Release(&picture);
+    }
 }

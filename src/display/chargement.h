@@ -10,11 +10,16 @@ constexpr int FONT_SIZE_COUNT = 3;
 constexpr int FONT_COLOUR_COUNT = 9;
 constexpr int FONT_SHEET_COUNT = FONT_SIZE_COUNT * FONT_COLOUR_COUNT; // index = size × 9 + colour
 constexpr int BUBBLE_SHEET_COUNT = 9;                                 // index = cell value 0 … 8
+// CLASSIC ADVENTURE passes through worlds of ten levels, each in front of its own scene: world 0 is the
+// beach (bg_plage_1j, and bg_plage_2j behind the long field), worlds 1 … 9 have one picture each,
+// gfx/background/world<n>.jpg, behind either field.
+constexpr int WORLD_COUNT = 10;
 
 extern SDL_Surface* font_sheets[FONT_SHEET_COUNT];
 extern SDL_Surface* bubble_sheets[BUBBLE_SHEET_COUNT];
 extern SDL_Surface* bg_plage_1j;
 extern SDL_Surface* bg_plage_2j;
+extern SDL_Surface* world_backgrounds[WORLD_COUNT]; // index = world; 0, the beach, stays null
 extern SDL_Surface* bg_full_menu;
 extern SDL_Surface* bg_playable_1p_court;
 extern SDL_Surface* bg_playable_1p_long;

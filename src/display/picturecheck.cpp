@@ -41,6 +41,7 @@ static const PictureSize PICTURE_SIZES[] = {
     {"gfx/bubbles_stuff/balles*", BUBBLE_FRAMES* BUBBLE_SIZE, BUBBLE_SIZE},
     {"gfx/background/plage_1j.jpg", LOGICAL_WIDTH, LOGICAL_HEIGHT},
     {"gfx/background/plage_2j.jpg", LOGICAL_WIDTH, LOGICAL_HEIGHT},
+    {"gfx/background/world*", LOGICAL_WIDTH, LOGICAL_HEIGHT},
     {"gfx/background/bg_full_menu.jpg", LOGICAL_WIDTH, LOGICAL_HEIGHT},
     {"gfx/background/bg_playable_1p_court.jpg", ShortPlayArea(), PLAY_AREA_HEIGHT},
     {"gfx/background/bg_playable_1p_long.jpg", LongPlayArea(), PLAY_AREA_HEIGHT},

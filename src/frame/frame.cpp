@@ -22,9 +22,11 @@
 #include "effects/pix.h"
 #include "menu/menu.h"
 #include "net/discovery.h"
+#include "net/link.h"
 #include "net/mailbox.h"
 #include "net/netgame.h"
 #include "net/transport.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 
 // Accepted for the handheld's launcher scripts; the screen is opened full-screen either way.
@@ -96,6 +98,7 @@ void frame_StartUp(int argc, char** argv)
 
     // Without an audio device the game runs silent; with one, as the player left the sound.
     sound_Init();
+    music_Init();
 
     if (SDLNet_Init() == -1) {
         sys_Fatal(
@@ -109,6 +112,7 @@ void frame_StartUp(int argc, char** argv)
 
     // A quit request met between two frames ends the program as quitting from the menu would. Hooks
     // run newest first: the receiver thread is stopped before the goodbye closes the connection.
+    link_CloseAtQuit();
     sys_AtQuit(SayGoodbye);
     sys_AtQuit(netgame_Shutdown);
 
@@ -223,7 +227,7 @@ void frame_MainLoop()
 static void SayGoodbye()
 {
     std::printf("See you soon :-)\n");
-    SDLNet_TCP_Close(&net_peer_socket);
+    link_Close();
     if (highest_fps != NO_FPS_MEASURED) {
         std::printf("The highest frame rate during this game was %d fps\n", highest_fps);
         std::printf("The lowest was %d fps\n", lowest_fps);
@@ -234,6 +238,7 @@ int frame_ShutDown()
 {
     netgame_Shutdown();
     SayGoodbye();
+    music_Quit();
     sound_Quit();
     FreeAllSurfaces();
     SDLNet_Quit();

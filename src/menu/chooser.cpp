@@ -1,8 +1,9 @@
-// The level chooser: ← → pick any level reached, its number and name shown, fire plays it, START or
-// the X go back to the one-player page.
+// The level chooser: ← → pick any level reached, its number, name and world shown, fire plays it,
+// START or the X go back to the one-player page.
 #include "menu/chooser.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/platform.h"
 #include "base/progress.h"
@@ -26,28 +27,33 @@ constexpr int LEVELS_HELP_Y = 366; // the keys, small, above the X's hint
 constexpr int LEVELS_TEXT_SIZE = 40;
 constexpr Uint32 LEVELS_REPEAT_DELAY_MS = 400; // a held arrow steps again after this
 constexpr Uint32 LEVELS_REPEAT_MS = 50;        // and then this often
-// Beside CLASSIC ADVENTURE's picture: the chosen level's stars and best on the left, the stars earned
-// on the whole set on the right.
-constexpr int LEVELS_BEST_X = 16, LEVELS_BEST_Y = 150, LEVELS_BEST_WIDTH = 224;
-constexpr int LEVELS_TOTAL_X = 410, LEVELS_TOTAL_Y = 150;
-constexpr int LEVELS_SIDE_LINE = 36;
+// Under the chosen level's world, left of CLASSIC ADVENTURE's picture: its stars and best; under the
+// world's scene on the right, the stars earned on the whole set. Both stop above the level's number.
+constexpr int LEVELS_BEST_CENTRE = LEVELS_PICTURE_X / 2, LEVELS_BEST_Y = 198, LEVELS_BEST_LINE = 32;
+constexpr int LEVELS_TOTAL_CENTRE = 514, LEVELS_TOTAL_Y = 232;
+
+void DrawCentredAt(const char* text, int colour, int centre, int y)
+{
+    const int width = static_cast<int>(std::strlen(text)) * GLYPH_WIDTHS[FONT_SMALL];
+    menu_DrawLabel(text, colour, FONT_SMALL, centre - width / 2, y);
+}
 
 // Stars and best score of the chosen level, over what was there before.
 void DrawChosenBest(const MenuState* state)
 {
-    SDL_Rect side = {static_cast<Sint16>(LEVELS_BEST_X), static_cast<Sint16>(LEVELS_BEST_Y),
-                     static_cast<Uint16>(LEVELS_BEST_WIDTH), static_cast<Uint16>(2 * LEVELS_SIDE_LINE)};
+    SDL_Rect side = {0, static_cast<Sint16>(LEVELS_BEST_Y), static_cast<Uint16>(LEVELS_PICTURE_X),
+                     static_cast<Uint16>(LEVELS_NUMBER_Y - LEVELS_BEST_Y)};
     display_AddFill(bg_full_menu, &side, &side);
     const ProgressBest* best = progress_Best(state->chosen_level);
     char text[LEVELS_TEXT_SIZE];
     if (best == nullptr || best->stars == 0) {
-        menu_DrawLabel("NOT CLEARED", FONT_ORANGE, FONT_SMALL, LEVELS_BEST_X, LEVELS_BEST_Y);
+        DrawCentredAt("NOT CLEARED", FONT_ORANGE, LEVELS_BEST_CENTRE, LEVELS_BEST_Y);
         return;
     }
     std::snprintf(text, sizeof text, best->stars == 1 ? "%d STAR" : "%d STARS", best->stars);
-    menu_DrawLabel(text, FONT_JAUNE, FONT_SMALL, LEVELS_BEST_X, LEVELS_BEST_Y);
+    DrawCentredAt(text, FONT_JAUNE, LEVELS_BEST_CENTRE, LEVELS_BEST_Y);
     std::snprintf(text, sizeof text, "BEST %d", best->score);
-    menu_DrawLabel(text, FONT_ORANGE, FONT_SMALL, LEVELS_BEST_X, LEVELS_BEST_Y + LEVELS_SIDE_LINE);
+    DrawCentredAt(text, FONT_ORANGE, LEVELS_BEST_CENTRE, LEVELS_BEST_Y + LEVELS_BEST_LINE);
 }
 
 // The stars earned on every level of the set, against the most there are.
@@ -60,9 +66,59 @@ void DrawTotalStars()
         stars += best != nullptr ? best->stars : 0;
     }
     char text[LEVELS_TEXT_SIZE];
-    menu_DrawLabel("STARS", FONT_JAUNE, FONT_SMALL, LEVELS_TOTAL_X, LEVELS_TOTAL_Y);
-    std::snprintf(text, sizeof text, "%d OF %d", stars, 3 * count);
-    menu_DrawLabel(text, FONT_ORANGE, FONT_SMALL, LEVELS_TOTAL_X, LEVELS_TOTAL_Y + LEVELS_SIDE_LINE);
+    std::snprintf(text, sizeof text, "STARS %d OF %d", stars, 3 * count);
+    DrawCentredAt(text, FONT_JAUNE, LEVELS_TOTAL_CENTRE, LEVELS_TOTAL_Y);
+}
+
+// The chosen level's world: "WORLD 2" and its name left of the button, a piece of its scene in a frame
+// right of it. The frame is cut from the edges of the solo play area's panel.
+constexpr int WORLD_COLUMN_CENTRE = LEVELS_PICTURE_X / 2;
+constexpr int WORLD_NUMBER_Y = 124, WORLD_NAME_Y = 164; // small
+constexpr int WORLD_TEXT_HEIGHT = WORLD_NAME_Y + 2 * GLYPH_WIDTHS[FONT_SMALL] - WORLD_NUMBER_Y;
+constexpr int PREVIEW_X = 424, PREVIEW_Y = 108, PREVIEW_W = 180, PREVIEW_H = 120;
+constexpr int FRAME = 4; // the panel's bevelled border, two pixels
+constexpr int PANEL_H = 440;
+// The piece of each world's scene shown, beside where the field stands in play.
+constexpr int WORLD_PREVIEW_SOURCE[][2] = {{460, 200}, {460, 340}, {0, 340}, {460, 340}, {460, 340},
+                                           {0, 80},    {0, 200},   {0, 80},  {0, 200},   {0, 80}};
+static_assert(sizeof WORLD_PREVIEW_SOURCE / sizeof WORLD_PREVIEW_SOURCE[0] == LEVEL_WORLD_COUNT);
+
+SDL_Surface* WorldScene(int world)
+{
+    return world == 0 ? bg_plage_1j : world_backgrounds[world];
+}
+
+void QueuePiece(SDL_Surface* picture, int source_x, int source_y, int x, int y, int width, int height)
+{
+    SDL_Rect source = {static_cast<Sint16>(source_x), static_cast<Sint16>(source_y),
+                       static_cast<Uint16>(width), static_cast<Uint16>(height)};
+    SDL_Rect destination = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(width),
+                            static_cast<Uint16>(height)};
+    display_AddFill(picture, &source, &destination);
+}
+
+void DrawChosenWorld(int level)
+{
+    const int world = level_WorldOf(level);
+    QueuePiece(bg_full_menu, 0, WORLD_NUMBER_Y, 0, WORLD_NUMBER_Y, LEVELS_PICTURE_X, WORLD_TEXT_HEIGHT);
+    char text[LEVELS_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "WORLD %d", world + 1);
+    const int width = GLYPH_WIDTHS[FONT_SMALL];
+    menu_DrawLabel(text, FONT_CYAN, FONT_SMALL,
+                   WORLD_COLUMN_CENTRE - static_cast<int>(std::strlen(text)) * width / 2, WORLD_NUMBER_Y);
+    const char* name = level_WorldName(world);
+    menu_DrawLabel(name, FONT_JAUNE, FONT_SMALL,
+                   WORLD_COLUMN_CENTRE - static_cast<int>(std::strlen(name)) * width / 2, WORLD_NAME_Y);
+
+    SDL_Surface* panel = bg_playable_1p_court;
+    const int outer_w = PREVIEW_W + 2 * FRAME, outer_h = PREVIEW_H + 2 * FRAME;
+    const int left = PREVIEW_X - FRAME, top = PREVIEW_Y - FRAME;
+    QueuePiece(WorldScene(world), WORLD_PREVIEW_SOURCE[world][0], WORLD_PREVIEW_SOURCE[world][1], PREVIEW_X,
+               PREVIEW_Y, PREVIEW_W, PREVIEW_H);
+    QueuePiece(panel, 0, 0, left, top, FRAME, outer_h);
+    QueuePiece(panel, 2 * panel->w - FRAME, 0, left + outer_w - FRAME, top, FRAME, outer_h);
+    QueuePiece(panel, 0, 0, left, top, outer_w, FRAME);
+    QueuePiece(panel, 0, PANEL_H - FRAME, left, top + outer_h - FRAME, outer_w, FRAME);
 }
 
 // The chosen level and its name, over what was there before.
@@ -80,6 +136,7 @@ void DrawChosenLevel(const MenuState* state)
         menu_DrawCentred(name, FONT_JAUNE, FONT_SMALL, LEVELS_NAME_Y);
     }
     DrawChosenBest(state);
+    DrawChosenWorld(state->chosen_level);
 }
 
 // What the chooser adds to a page's background, title, X and product line.

@@ -13,6 +13,7 @@
 #include "display/text.h"
 #include "input/pad.h"
 #include "net/discovery.h"
+#include "net/link.h"
 #include "net/localaddr.h"
 #include "net/netgame.h"
 #include "net/transport.h"
@@ -68,9 +69,10 @@ void RunPass(MenuState* state, const MenuPage*)
         display_UpdateScreen();
     }
 
-    if (SDLNet_ResolveHost(nullptr, NET_PORT) == -1) {
+    const int listening = link_Listen();
+    if (listening == LINK_UNRESOLVED) {
         state->error = HOST_ERROR_UNRESOLVED;
-    } else if (SDLNet_TCP_Open(&net_listen_socket) == -1) {
+    } else if (listening != LINK_OK) {
         state->error = HOST_ERROR_PORT_IN_USE;
     } else {
         // While it waits, and only then, the page announces itself on the local network.
@@ -84,7 +86,7 @@ void RunPass(MenuState* state, const MenuPage*)
                 state->error = HOST_ERROR_CANCELLED;
                 break;
             }
-            if (SDLNet_TCP_Accept() != -1) {
+            if (link_Accept()) {
                 break;
             }
             // The accept is polled: a short sleep between tries keeps the wait from taking a core,
@@ -95,7 +97,7 @@ void RunPass(MenuState* state, const MenuPage*)
         }
         discovery_StopAnnouncing();
     }
-    SDLNet_TCP_Close(&net_listen_socket);
+    link_StopListening();
 
     if (state->error == MENU_ERROR_NONE) {
         state->done = 1;

@@ -12,6 +12,7 @@
 #include "input/pad.h"
 #include "menu/gamelist.h"
 #include "net/discovery.h"
+#include "net/link.h"
 #include "net/netgame.h"
 #include "net/transport.h"
 #include "sound/sound.h"
@@ -64,18 +65,15 @@ void Connect(MenuState* state)
     }
     if (state->address_length == 0) {
         state->error = JOIN_ERROR_NO_ADDRESS;
-    } else if (SDLNet_ResolveHost(state->address, NET_PORT) == -1) {
-        state->error = JOIN_ERROR_UNRESOLVED;
     } else {
-        transport_wait_hook = KeepJoinAlive;
-        const int opened = SDLNet_TCP_Open(&net_peer_socket);
-        transport_wait_hook = nullptr;
-        if (opened == -1 && join_given_up == 1) {
+        const int joined = link_Join(state->address, KeepJoinAlive);
+        if (joined == LINK_UNRESOLVED) {
+            state->error = JOIN_ERROR_UNRESOLVED;
+        } else if (joined != LINK_OK && join_given_up == 1) {
             state->start_released = 0;
             menu_GoToPage(state, PAGE_NETWORK);
             return;
-        }
-        if (opened == -1) {
+        } else if (joined != LINK_OK) {
             state->error = JOIN_ERROR_NO_CONNECTION;
         }
     }

@@ -20,6 +20,7 @@
 #include "menu/host.h"
 #include "menu/join.h"
 #include "menu/records.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 
 int quit_game = 0;
@@ -357,6 +358,7 @@ void menu_Enter(MenuState* state)
     puts("MainMenu: calling utils_GetRandom");
     state->colour_counter = static_cast<int>(utils_GetRandom() % FONT_COLOUR_COUNT);
     gamemode_Set(MODE_SOLO);
+    music_Play(MUSIC_MENU);
 }
 
 void menu_RunPass(MenuState* state)
@@ -364,6 +366,7 @@ void menu_RunPass(MenuState* state)
     // An error belongs to the pass that met it: it is shown, held on screen, and forgotten.
     state->error = MENU_ERROR_NONE;
     sound_FollowToggleKey(KeyState[SDLK_m]);
+    music_FollowToggleKey(KeyState[SDLK_n]);
     const MenuPage* page = FindPage(menu_page);
     if (page == nullptr) {
         // A page the menu does not know (the battle loop only ever sets a known one): start over.

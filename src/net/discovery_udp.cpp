@@ -113,7 +113,7 @@ int UdpReceive(uint8_t* buffer, int size, int* length, uint32_t* from)
     if (received < 0) {
         return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : Fail("recvfrom");
     }
-    *length = received > INT32_MAX ? INT32_MAX : static_cast<int>(received);
+    *length = static_cast<int>(received); // a UDP datagram holds at most 65,535 bytes
     *from =
         source_length >= sizeof source && source.sin_family == AF_INET ? ntohl(source.sin_addr.s_addr) : 0;
     return 1;

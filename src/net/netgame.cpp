@@ -1,6 +1,7 @@
 // The receiver thread of a network battle: one exchange of the 24-byte packet per frame of this side,
 // every wait in short slices with a deadline, so that no peer can hold the game.
 #include "net/netgame.h"
+#include "net/link.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -150,7 +151,7 @@ int NetgameThread(void* /*unused*/)
             }
             std::printf("Network error !\n");
             network_ok = 0;
-            SDLNet_TCP_Close(&net_peer_socket);
+            link_Close();
             break;
         }
         if (result == EXCHANGE_FINISHED) {

@@ -22,9 +22,10 @@ SoundRequest sound_requests[SOUND_EFFECT_COUNT];
 
 namespace {
 
-// Twice the effects' own rate, converted once as they load: the common rate of desktop devices, so that
-// SDL 2 under sdl12-compat resamples nothing while the game plays (at 22050 Hz its resampler took some
-// 220 000 instructions a frame on the audio thread; at 44100, some 2 500).
+// The effects' own rate and the common rate of desktop devices, so that SDL 2 under sdl12-compat
+// resamples nothing while the game plays (at 22050 Hz its resampler took some 220 000 instructions a frame
+// on the audio thread; at 44100, some 2 500), nor when the effects load: their mono is only doubled into
+// stereo (resampling them from 22050 Hz took 160 million instructions at start-up).
 constexpr int SOUND_RATE = 44100;
 constexpr int SOUND_OUTPUT_CHANNELS = 2;   // stereo, so that each duel field sounds from its side
 constexpr int SOUND_BUFFER_SAMPLES = 1024; // about 23 ms: short enough to follow the picture

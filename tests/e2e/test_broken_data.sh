@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Broken data stops the game at start-up with status 1 and a message naming the file, before any menu:
-# pictures of the wrong size, cut short or no regular file, a level file with Windows line ends far down
+# pictures missing, of the wrong size, cut short or no regular file, a level file with Windows line ends far down
 # the list, and level files that exist but cannot be read. Each case breaks a scratch copy of gfx/ and
 # levels/; the shipped data passes. The dummy video driver is asked for: nothing needs to be seen.
 set -u
@@ -38,6 +38,13 @@ fails_with "a 1x1 bubble sheet" "$picture \"gfx/bubbles_stuff/ballesrouge.png\" 
 
 convert -size 133x5000 xc:gray "$data/gfx/background/bg_playable_1p_court.jpg"
 fails_with "an oversized play area" "$picture \"gfx/background/bg_playable_1p_court.jpg\" mesure 133$(printf '\xd7')5000 pixels au lieu de 133$(printf '\xd7')220"
+
+# Every world's scene is checked with the rest, a missing one and one of the wrong size named.
+rm "$data/gfx/background/world7.jpg"
+fails_with "a missing world" \
+    "Dans le fichier chargement.c (fonction IMG_Load): Impossible de charger l'image \"gfx/background/world7.jpg\". Raison: "
+convert -size 160x120 xc:blue "$data/gfx/background/world3.jpg"
+fails_with "a world at half its size" "$picture \"gfx/background/world3.jpg\" mesure 160$(printf '\xd7')120 pixels au lieu de 320$(printf '\xd7')240"
 
 menu_jpg="$data/gfx/background/bg_full_menu.jpg"
 head -c $(($(stat -c %s "$menu_jpg") * 2 / 3)) gfx/background/bg_full_menu.jpg >"$menu_jpg"

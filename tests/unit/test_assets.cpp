@@ -75,6 +75,8 @@ std::vector<AssetCase> Catalogue()
         {"gfx/bubbles_stuff/malus2.bmp", 9, 10, Loader::Bmp},
     };
     cases.insert(cases.end(), std::begin(fixed), std::end(fixed));
+    for (int world = 1; world < 10; ++world)
+        cases.push_back({"gfx/background/world" + std::to_string(world) + ".jpg", 320, 240, Loader::Image});
     for (int state = 0; state < 7; ++state)
         cases.push_back({"gfx/pix/etat" + std::to_string(state) + ".png",
                          static_cast<int>(std::ceil(MASCOT_SPACING * MASCOT_FRAMES[state])), MASCOT_HEIGHT,
@@ -149,7 +151,7 @@ Surface LoadOrFail(const std::string& path, Loader loader = Loader::Image)
 TEST(Assets, EveryCataloguePictureLoadsAtItsSize)
 {
     const std::vector<AssetCase> cases = Catalogue();
-    EXPECT_EQ(cases.size(), 83u);
+    EXPECT_EQ(cases.size(), 92u);
     for (const AssetCase& asset : cases) {
         SCOPED_TRACE(asset.path);
         Surface surface(Load(asset.path, asset.loader));

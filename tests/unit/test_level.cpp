@@ -219,6 +219,51 @@ TEST_F(Level, LongFieldFromAnLAndAnEmptyGrid)
     EXPECT_TRUE(ScreenShows(bg_plage_2j));
 }
 
+// Every ten levels the journey moves to another world: its scene is behind the field and under the caption,
+// whichever the field's width; the beach keeps its two scenes, one for each width.
+TEST_F(Level, EachWorldOfTenLevelsHasItsScene)
+{
+    const struct {
+        int number;
+        const char* text;
+        SDL_Surface* scene;
+    } cases[] = {
+        {10, "S\nF", bg_plage_1j},          {10, "L\nF", bg_plage_2j},
+        {11, "S\nF", world_backgrounds[1]}, {20, "L\nF", world_backgrounds[1]},
+        {55, "S\nF", world_backgrounds[5]}, {100, "L\nF", world_backgrounds[9]},
+        {101, "S\nF", bg_plage_1j},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        ASSERT_NE(c.scene, nullptr);
+        Write(c.number, c.text);
+        testkit_ClearQueues();
+        level_number = c.number;
+        LoadLevel(field);
+        EXPECT_TRUE(ScreenShows(c.scene));
+        EXPECT_EQ(level_screen_background, c.scene); // what the score and the notices beside it stand on
+        EXPECT_GE(FindFill(c.scene, field->field_right - 16, 1), 0); // the caption's number is set on it
+        std::remove(("levels/level" + std::to_string(c.number) + ".txt").c_str());
+    }
+}
+
+TEST(LevelWorld, TenLevelsAWorldAndTheirNames)
+{
+    const int worlds[][2] = {{1, 0}, {10, 0}, {11, 1}, {20, 1}, {91, 9}, {100, 9}, {101, 0}, {0, 0}, {-7, 0}};
+    for (const auto& c : worlds) {
+        EXPECT_EQ(level_WorldOf(c[0]), c[1]) << "level " << c[0];
+    }
+    EXPECT_STREQ(level_WorldName(0), "BEACH");
+    EXPECT_STREQ(level_WorldName(1), "CORAL REEF");
+    for (int world = 0; world < LEVEL_WORLD_COUNT; world++) {
+        const std::string name = level_WorldName(world);
+        EXPECT_FALSE(name.empty()) << "world " << world;
+        EXPECT_EQ(name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ "), std::string::npos) << name;
+    }
+    EXPECT_STREQ(level_WorldName(LEVEL_WORLD_COUNT), "");
+    EXPECT_STREQ(level_WorldName(-1), "");
+}
+
 TEST_F(Level, MissingLevelFallsBackToLevelOneAndTheCountGoesOnFromThere)
 {
     Write(1, "S\n1\nF");

@@ -56,6 +56,17 @@ constexpr int Mid(int corner)
     return corner + 75;
 }
 
+// Whether the level chooser's world preview, right of the button, is a piece of that scene.
+bool PreviewShows(SDL_Surface* scene)
+{
+    for (int i = 0; i < fill_count; i++) {
+        if (fill_queue[i].surface == scene && fill_queue[i].dst.x == 424 && fill_queue[i].dst.y == 108) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The text queued in the fill queue in one colour and size along one line, read back from the glyph
 // cells: a skipped cell reads as a space.
 std::string QueuedText(int colour, int size, int y)
@@ -784,6 +795,10 @@ TEST_F(LevelChooserTest, ChoosesAmongTheLevelsReached)
     EXPECT_EQ(Shown(), "LEVEL 40");
     EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 366), "LEFT/RIGHT: 1 TO 40   FIRE: PLAY");
     EXPECT_EQ(QueuedText(FONT_JAUNE, FONT_SMALL, 330), UpperName(40));
+    // The level's world: its number and name, and a piece of its scene.
+    EXPECT_EQ(QueuedText(FONT_CYAN, FONT_SMALL, 124), "WORLD 4");
+    EXPECT_EQ(QueuedText(FONT_JAUNE, FONT_SMALL, 164), "ICE CAVES");
+    EXPECT_TRUE(PreviewShows(world_backgrounds[3]));
 
     Hold(PAD_RIGHT, 1); // already the highest
     EXPECT_EQ(state.chosen_level, 40);
@@ -807,13 +822,20 @@ TEST_F(LevelChooserTest, ChoosesAmongTheLevelsReached)
     Hold(PAD_RIGHT, 1);
     Hold(PAD_RIGHT, 1);
     ASSERT_EQ(state.chosen_level, 3);
+    held[PAD_RIGHT] = 1;
+    Pass();
+    held[PAD_RIGHT] = 0;
+    ASSERT_EQ(state.chosen_level, 4);
+    EXPECT_EQ(QueuedText(FONT_CYAN, FONT_SMALL, 124), "WORLD 1");
+    EXPECT_EQ(QueuedText(FONT_JAUNE, FONT_SMALL, 164), "BEACH");
+    EXPECT_TRUE(PreviewShows(bg_plage_1j));
 
     held[PAD_B] = 1;
     Pass();
     held[PAD_B] = 0;
     EXPECT_EQ(state.done, 1);
     EXPECT_EQ(game_mode, MODE_SOLO);
-    EXPECT_EQ(menu_start_level, 3);
+    EXPECT_EQ(menu_start_level, 4);
 }
 
 TEST_F(LevelChooserTest, OffersNoLevelBeyondTheLevelFilesAndStartGoesBack)

@@ -15,6 +15,7 @@
 
 #include "battle/loop.h"
 #include "battle/match.h"
+#include "battle/netbattle.h"
 #include "board/field.h"
 #include "board/reload.h"
 #include "harness.h"
@@ -111,7 +112,7 @@ TEST(SoundInPlay, TheMirrorsLandingsAreHeardFromItsSide)
     for (int i = 0; i < 2; i++) {
         net_in_events[0] = events[i];
         net_in_count = 1;
-        loop_ApplyReceivedEvent();
+        netbattle_ApplyReceivedEvent();
         EXPECT_EQ(Requests(SOUND_POP), pops_after[i]) << i;
         EXPECT_EQ(Requests(SOUND_STICK), sticks_after[i]) << i;
     }
