@@ -29,9 +29,6 @@
 #include "sound/music.h"
 #include "sound/sound.h"
 
-// Accepted for the handheld's launcher scripts; the screen is opened full-screen either way.
-static int fullscreen_asked = 0;
-
 constexpr int FIELD_BOTTOM_MARGIN = 29; // below the play-area picture's logical height
 constexpr int DUEL_LEFT_FIELD_LEFT = 40;
 constexpr int DUEL_LEFT_FIELD_RIGHT = 295;
@@ -80,13 +77,6 @@ void frame_StartUp(int argc, char** argv)
 
     // Progress lines reach a pipe line by line, in order, even when the program ends with exit(1).
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-
-    for (int i = 0; i < argc; i++) {
-        if (std::strcmp(argv[i], "-fullscreen") == 0) {
-            fullscreen_asked = 1;
-            break;
-        }
-    }
 
     platform_EnterDataDirectory();
 
@@ -221,6 +211,10 @@ void frame_MainLoop()
         }
         frame_LayOutFields();
         PlayMatch();
+        if (level_own_count > 0) {
+            level_StopOwn();
+            menu_ReturnAfterOwnLevels();
+        }
     }
 }
 

@@ -372,6 +372,20 @@ void padread_ReadTypingKeys(Uint8* key_state)
     }
 }
 
+static Uint8 letter_keys_seen[SDLK_z - SDLK_a + 1];
+
+void padread_ReadLetterKeys(Uint8* key_state)
+{
+    const Uint8* keys = SDL_GetKeyState(nullptr);
+    for (int i = 0; i <= SDLK_z - SDLK_a; i++) {
+        const Uint8 down = (keys != nullptr && keys[SDLK_a + i] != 0) ? 1 : 0;
+        if (down != letter_keys_seen[i]) {
+            key_state[SDLK_a + i] = down;
+            letter_keys_seen[i] = down;
+        }
+    }
+}
+
 // Keys passed in every mode: M switches the sound on and off, N the music; H and F1 open the help from
 // the main page.
 static const SDLKey PASSED_KEYS[] = {SDLK_m, SDLK_n, SDLK_h, SDLK_F1};

@@ -222,15 +222,8 @@ void records_StartEntry(int score, int level)
     menu_page = PAGE_NEW_HIGH;
 }
 
-void records_RunSinglePass(MenuState* state, const MenuPage* page)
+int records_RunHighLink(MenuState* state, int redraw, int fire_ready)
 {
-    const int redraw = !state->menu_deja_affiche;
-    const int fire_ready = state->fire_released;
-    menu_RunButtonPass(state, page);
-    if (menu_page != page->page || state->done) {
-        state->extra_hovered = 0;
-        return;
-    }
     const int x = pointer_x;
     const int y = pointer_y;
     const int hovered = x >= HIGH_LINK_X && x < HIGH_LINK_X + HIGH_LINK_WIDTH && y >= HIGH_LINK_Y - 8 &&
@@ -247,7 +240,9 @@ void records_RunSinglePass(MenuState* state, const MenuPage* page)
         state->highlighted_row = -1;
         state->extra_hovered = 0;
         menu_GoToPage(state, PAGE_HIGH_SCORES);
+        return 1;
     }
+    return 0;
 }
 
 void records_RunVsCpuPass(MenuState* state, const MenuPage* page)

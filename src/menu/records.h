@@ -7,9 +7,12 @@
 extern const MenuPage records_table_page;
 extern const MenuPage records_entry_page;
 
-// One pass of the one-player page (its buttons, and HIGH SCORES under CLASSIC ADVENTURE) and of the
-// PLAYER VS CPU page (its buttons, and the wins and losses under each strength).
-void records_RunSinglePass(MenuState* state, const MenuPage* page);
+// HIGH SCORES at the bottom left of the one-player page, after its buttons' pass: drawn on a new page
+// (REDRAW) and lit under the pointer; fire on it, ready since before the pass (FIRE_READY), opens the
+// table and returns 1.
+int records_RunHighLink(MenuState* state, int redraw, int fire_ready);
+
+// One pass of the PLAYER VS CPU page (its buttons, and the wins and losses over each strength).
 void records_RunVsCpuPass(MenuState* state, const MenuPage* page);
 
 // Called by the battle loop after GAME OVER when the run's score enters the table: the menu opens on

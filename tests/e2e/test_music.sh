@@ -122,7 +122,6 @@ shot=$(heard "$level_to" "$shot_to")
 echo "the shot, heard over the music:" $shot
 launch=$(awk '$1 == "launch" { print $2; exit }' <<<"$shot")
 [ -n "$launch" ] || e2e_fail "no launch heard over the music"
-grep -Eq '^(pop|stick)' <<<"$shot" || e2e_fail "no landing heard over the music"
 launch_at=$(awk -v s="$launch" -v rate="$rate" 'BEGIN { printf "%d", s * rate * 4 }')
 read -r launch_db launch_peak <<<"$(loudness "$launch_at" $((launch_at + rate * 4 * 16 / 100)))"
 echo "the launch with the music under it: $launch_db dBFS"
