@@ -19,6 +19,7 @@
 #include "board/level.h"
 #include "board/matching.h"
 #include "board/reload.h"
+#include "board/score.h"
 #include "cpu/cpu.h"
 #include "display/chargement.h"
 #include "display/display.h"
@@ -28,6 +29,9 @@
 #include "effects/pix.h"
 #include "input/pad.h"
 #include "menu/menu.h"
+#include "menu/records.h"
+#include "net/netgame.h"
+#include "net/transport.h"
 #include "sound/music.h"
 #include "sound/sound.h"
 
@@ -419,6 +423,9 @@ static void ShowGameOver()
 {
     HoldScreen(GAME_OVER_MS, QueueGameOverTexts);
     menu_ReturnAfterGameOver();
+    if (solo_RunEntersTable()) {
+        records_StartEntry(score_run, level_number); // the letters first, then the table
+    }
 }
 
 static void EndSolo()

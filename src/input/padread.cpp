@@ -386,8 +386,9 @@ void padread_ReadLetterKeys(Uint8* key_state)
     }
 }
 
-// Keys passed in every mode: M switches the sound on and off, N the music.
-static const SDLKey PASSED_KEYS[] = {SDLK_m, SDLK_n};
+// Keys passed in every mode: M switches the sound on and off, N the music; H and F1 open the help from
+// the main page.
+static const SDLKey PASSED_KEYS[] = {SDLK_m, SDLK_n, SDLK_h, SDLK_F1};
 
 constexpr int PASSED_KEY_COUNT = sizeof PASSED_KEYS / sizeof PASSED_KEYS[0];
 static Uint8 passed_keys_seen[PASSED_KEY_COUNT];

@@ -18,9 +18,11 @@
 #include "input/pad.h"
 #include "menu/chooser.h"
 #include "menu/editor.h"
+#include "menu/help.h"
 #include "menu/host.h"
 #include "menu/join.h"
 #include "menu/ownlevels.h"
+#include "menu/records.h"
 #include "sound/music.h"
 #include "sound/sound.h"
 
@@ -55,7 +57,7 @@ void RunSinglePage(MenuState* state, const MenuPage* page);
 const MenuPage MAIN_PAGE = {PAGE_MAIN, "MAIN MENU", 190, MENU_BUTTON_ZONE, 2,
     {{150, 165, &btn_1joueur_off, &btn_1joueur_on, "SINGLE PLAYER", 210, MENU_GO(PAGE_SINGLE)},
      {340, 165, &btn_multi_off, &btn_multi_on, "MULTIPLAYER", 230, MENU_GO(PAGE_MULTI)}},
-    "QUIT GAME!", 260, {ACTION_QUIT, 0, nullptr}, PAGE_MAIN, nullptr, nullptr};
+    "QUIT GAME!", 260, {ACTION_QUIT, 0, nullptr}, PAGE_MAIN, nullptr, help_RunMainPass};
 const MenuPage SINGLE_PAGE = {PAGE_SINGLE, "SINGLE PLAYER", 130, SINGLE_ZONE_HEIGHT, 3,
     {{50, 165, &btn_seul_off, &btn_seul_on, "CLASSIC ADVENTURE", 180, MENU_CALL(chooser_StartAdventure)},
      {245, 165, &btn_vs_cpu_off, &btn_vs_cpu_on, "PLAYER VS CPU", 210, MENU_GO(PAGE_VS_CPU)},
@@ -69,7 +71,7 @@ const MenuPage VS_CPU_PAGE = {PAGE_VS_CPU, "PLAYER VS CPU", 130, MENU_BUTTON_ZON
     {{50, 165, &btn_vs_cpu_easy_off, &btn_vs_cpu_easy_on, "EASY", 280, {ACTION_VERSUS_CPU, 1, nullptr}},
      {245, 165, &btn_vs_cpu_medium_off, &btn_vs_cpu_medium_on, "MEDIUM", 270, {ACTION_VERSUS_CPU, 2, nullptr}},
      {440, 165, &btn_vs_cpu_crazy_off, &btn_vs_cpu_crazy_on, "CRAZY!", 270, {ACTION_VERSUS_CPU, 3, nullptr}}},
-    "BACK", 300, MENU_GO(PAGE_SINGLE), PAGE_SINGLE, nullptr, nullptr};
+    "BACK", 300, MENU_GO(PAGE_SINGLE), PAGE_SINGLE, nullptr, records_RunVsCpuPass};
 const MenuPage NETWORK_PAGE = {PAGE_NETWORK, "LAN/NET BATTLE", 120, MENU_BUTTON_ZONE, 2,
     {{150, 165, &btn_join_off, &btn_join_on, "JOIN SERVER", 240, MENU_GO(PAGE_JOIN)},
      {340, 165, &btn_host_off, &btn_host_on, "HOST SERVER", 240, MENU_GO(PAGE_HOST)}},
@@ -77,8 +79,10 @@ const MenuPage NETWORK_PAGE = {PAGE_NETWORK, "LAN/NET BATTLE", 120, MENU_BUTTON_
 // clang-format on
 
 // Every page of the menu. A new page adds its record here.
-const MenuPage* const PAGES[] = {&MAIN_PAGE, &SINGLE_PAGE, &MULTI_PAGE,   &VS_CPU_PAGE,    &NETWORK_PAGE,
-                                 &join_page, &host_page,   &chooser_page, &ownlevels_page, &editor_page};
+const MenuPage* const PAGES[] = {&MAIN_PAGE,      &SINGLE_PAGE, &MULTI_PAGE,         &VS_CPU_PAGE,
+                                 &NETWORK_PAGE,   &join_page,   &host_page,          &chooser_page,
+                                 &ownlevels_page, &editor_page, &records_table_page, &records_entry_page,
+                                 &help_page};
 
 const MenuPage* FindPage(int page)
 {
@@ -153,14 +157,20 @@ void EndPass(const MenuState* state)
 
 int my_levels_lit = -1; // the MY LEVELS word as last drawn: 1 lit, 0 not, -1 not drawn on this page
 
-// The one-player page: its buttons, and MY LEVELS, which fire opens under the pointer.
+// The one-player page: its buttons, HIGH SCORES and MY LEVELS, which fire opens under the pointer.
 void RunSinglePage(MenuState* state, const MenuPage* page)
 {
-    if (!state->menu_deja_affiche) {
+    const int redraw = !state->menu_deja_affiche;
+    const int fire_ready = state->fire_released;
+    if (redraw) {
         my_levels_lit = -1;
     }
     menu_RunButtonPass(state, page);
     if (menu_page != PAGE_SINGLE || state->done || quit_game) {
+        state->extra_hovered = 0;
+        return;
+    }
+    if (records_RunHighLink(state, redraw, fire_ready)) {
         return;
     }
     const int lit = pointer_x >= MY_LEVELS_ZONE_LEFT && pointer_y >= MY_LEVELS_ZONE_TOP;

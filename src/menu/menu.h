@@ -15,9 +15,12 @@ enum {
     PAGE_NETWORK = 8,
     PAGE_JOIN = 9,
     PAGE_HOST = 10,
-    PAGE_LEVELS = 11,    // the level chooser of CLASSIC ADVENTURE, for a player who has gone beyond level 1
-    PAGE_MY_LEVELS = 12, // the player's own levels
-    PAGE_EDITOR = 13     // the level editor
+    PAGE_LEVELS = 11,      // the level chooser of CLASSIC ADVENTURE, for a player who has gone beyond level 1
+    PAGE_MY_LEVELS = 12,   // the player's own levels
+    PAGE_EDITOR = 13,      // the level editor
+    PAGE_HIGH_SCORES = 21, // the high-score table (records.cpp)
+    PAGE_NEW_HIGH = 22,    // three letters for a run that entered the table (records.cpp)
+    PAGE_HELP = 23         // the controls (help.cpp)
 };
 
 // Network errors of the join and host pages; the number is the one the page reports.
@@ -68,6 +71,13 @@ struct MenuState {
     int levels_reached;    // the highest level it offers
     int turn_key;          // the held arrow: -1 left, 1 right, 0 none
     unsigned turn_next_ms; // when a held arrow steps again
+    // The high-score pages and the extra elements of the one-player and main pages (records.cpp,
+    // help.cpp).
+    char letters[4];     // the letters being entered
+    int letter_at;       // which of them the arrows change
+    int keys_seen;       // the entry's and the help's keys seen down last pass, one bit each
+    int extra_hovered;   // the pointer is on the page's text element (HIGH SCORES)
+    int highlighted_row; // the table's row just entered, -1 none
 };
 
 // What pressing fire on an element does.
