@@ -48,8 +48,8 @@ constexpr int CPU_LEVEL_DEMO = 4; // both sides of CPU VS CPU
 // MY LEVELS, a word in the one-player page's bottom-right corner, under the product line: lit under the
 // pointer, over the corner down to the screen's edge.
 constexpr const char* MY_LEVELS_WORD = "MY LEVELS";
-constexpr int MY_LEVELS_X = 470, MY_LEVELS_Y = 462;
-constexpr int MY_LEVELS_ZONE_LEFT = 440, MY_LEVELS_ZONE_TOP = 458;
+constexpr int MY_LEVELS_X = 470, MY_LEVELS_Y = 410; // above the product line, in full
+constexpr int MY_LEVELS_ZONE_LEFT = 440, MY_LEVELS_ZONE_TOP = 404;
 
 void RunSinglePage(MenuState* state, const MenuPage* page);
 
