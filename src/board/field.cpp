@@ -88,3 +88,19 @@ CellRef field_Neighbour(const PlayerField* field, int column, int row, int which
         return {column + o, row + 1};
     }
 }
+
+void field_ResetSide(PlayerField* field)
+{
+    field->cleared = 0;
+    field->lost = 0;
+    field->fire_latch = 0;
+    field->left_latch = 0;
+    field->right_latch = 0;
+    field->angle = 90.0;
+    field->turn_start_angle = 90.0;
+    field->removed_count = 0;
+    field->mascot.pix_shown_state = -1;
+    field->reports_landings = 0;
+    field->outbox_count = 0;
+    field->outbox_row_count = 0;
+}
