@@ -51,13 +51,14 @@ E2E_PATIENCE=60
 e2e_fail()
 {
     echo "FAIL: $*" >&2
-    if [ -n "$E2E_OUT" ] && [ -f "$E2E_OUT" ]; then
-        echo "--- game stdout:" >&2
-        cat -v "$E2E_OUT" >&2
-    fi
+    # The error output first: it is short and says why, where a long standard output would hide it.
     if [ -n "$E2E_ERR" ] && [ -f "$E2E_ERR" ]; then
         echo "--- game stderr:" >&2
         cat -v "$E2E_ERR" >&2
+    fi
+    if [ -n "$E2E_OUT" ] && [ -f "$E2E_OUT" ]; then
+        echo "--- game stdout:" >&2
+        cat -v "$E2E_OUT" >&2
     fi
     exit 1
 }
@@ -137,7 +138,9 @@ e2e_launch_xvfb()
     local display_file log
     display_file=$(mktemp "$E2E_TMP/display.XXXXXX")
     log="$display_file.log"
-    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$display_file" 2>"$log" &
+    # -noreset: a screenshot taken while the game is still connecting would otherwise be the last
+    # client to leave, and the server's reset would drop the game's connection ("x11 not available").
+    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$display_file" 2>"$log" &
     E2E_LAUNCHED_PID=$!
     local deadline=$((SECONDS + E2E_PATIENCE))
     while [ ! -s "$display_file" ]; do
