@@ -37,6 +37,7 @@
 #include "menu/menu.h"
 #include "net/discovery.h"
 #include "net/netgame.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 
 namespace {
@@ -73,7 +74,7 @@ struct Tally {
     int count;
 };
 
-constexpr int TALLY_COUNT = 7;
+constexpr int TALLY_COUNT = 8;
 Tally tallies[TALLY_COUNT];
 Tally* tally = nullptr;
 int next_frame_is_start = 0;
@@ -265,10 +266,15 @@ void PlayBattles()
     PlayMatch();
 }
 
-// The same battle from the same seed and clock, with every effect loaded and played.
-void PlayBattlesWithSound()
+// The same battle from the same seed and clock, with every effect loaded and played, and with the
+// duel's music as well when asked.
+void PlayBattlesWithSound(int with_music)
 {
     sound_Init();
+    if (with_music) {
+        setenv("ZORBIX_MUSIC", "1", 1);
+        music_Init();
+    }
     if (!sound_ready) {
         std::fprintf(stderr, "bench_frames: no sound (run from the repository root, where sfx/ is)\n");
         return;
@@ -278,6 +284,7 @@ void PlayBattlesWithSound()
     loop_frame_hook = MixThenEndFrame;
     PlayBattles();
     loop_frame_hook = EndFrame;
+    music_Quit();
     sound_Quit();
 }
 
@@ -470,8 +477,9 @@ int main(int argc, char** argv)
     tallies[2].name = "menu";
     tallies[3].name = "level 1";
     tallies[4].name = "sound";
-    tallies[5].name = "join";
-    tallies[6].name = "flood";
+    tallies[5].name = "music";
+    tallies[6].name = "join";
+    tallies[7].name = "flood";
     tally = &tallies[0];
     PlayBattles();
     tally = &tallies[1];
@@ -481,10 +489,12 @@ int main(int argc, char** argv)
     tally = &tallies[3];
     PlaySoloLevel(1, AIM_GUIDE_FRAMES);
     tally = &tallies[4];
-    PlayBattlesWithSound();
+    PlayBattlesWithSound(0);
     tally = &tallies[5];
-    RunListeningJoinPage(0);
+    PlayBattlesWithSound(1);
     tally = &tallies[6];
+    RunListeningJoinPage(0);
+    tally = &tallies[7];
     RunListeningJoinPage(1);
     pad_script = nullptr;
     loop_frame_hook = nullptr;
@@ -499,9 +509,10 @@ int main(int argc, char** argv)
     std::printf("battle: CPU against CPU at the strongest level; solo: levels 1, 2, 12 and 42 from a "
                 "scripted pad; menu: every page drawn once, then the main page idle; level 1: the first "
                 "level and its aim guide for %d frames from the scripted pad; sound: the battle again "
-                "with the sound on, each frame mixing its %u ms of sound (%.1f s mixed); join: the JOIN "
-                "SERVER page listening, a game announcing itself once a second; flood: the same under "
-                "10,000 malformed datagrams a second\n\n",
+                "with the sound on, each frame mixing its %u ms of sound (%.1f s mixed); music: the same "
+                "with the duel's music playing under the effects; join: the JOIN SERVER page listening, a "
+                "game announcing itself once a second; flood: the same under 10,000 malformed datagrams a "
+                "second\n\n",
                 AIM_GUIDE_FRAMES, FRAME_MS,
                 audio_captured ? static_cast<double>(mixed_bytes) / (captured_spec.freq * FrameBytes())
                                : 0.0);

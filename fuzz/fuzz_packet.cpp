@@ -9,6 +9,7 @@
 
 #include "battle/loop.h"
 #include "battle/match.h"
+#include "battle/netbattle.h"
 #include "board/field.h"
 #include "board/landing.h"
 #include "display/display.h"
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fill_count = 0;
             back_fill_count = 0;
             transparent_cell_count = 0;
-            loop_ApplyReceivedEvent();
+            netbattle_ApplyReceivedEvent();
             CheckMirror(mirror);
         }
         if (network_ok == 0) {

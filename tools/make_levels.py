@@ -772,7 +772,7 @@ pattern("S Rosette", 9, rosette)
 # that every run of this script writes the same candidates. The set is picked from these and the drawn
 # designs above by what the level meter measures (see PLAN).
 
-ADJECTIVES = ["Amber", "Quiet", "Windy", "Silver", "Hidden", "Sunny", "Misty", "Golden", "Frozen", "Velvet",
+ADJECTIVES = ["Amber", "Quiet", "Windy", "Silver", "Hidden", "Sunny", "Misty", "Golden", "Mossy", "Velvet",
               "Hollow", "Copper", "Gentle", "Tangled", "Crooked", "Coral", "Twilight", "Restless",
               "Painted", "Rusty", "Lonely", "Sleepy", "Marble", "Dusty", "Stormy", "Glass"]
 NOUNS = ["Falls", "Reef", "Meadow", "Harbour", "Orchard", "Canyon", "Garden", "Lagoon", "Quarry", "Grove",

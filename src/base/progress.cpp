@@ -30,9 +30,9 @@ constexpr int FIELDS_MAX = 5;  // words of the longest line, its key included
 constexpr const char* CPU_NAMES[PROGRESS_CPU_STRENGTHS] = {"easy", "medium", "crazy"};
 
 // The notices on screen; at most PROGRESS_NOTICE_CELLS characters, as a duel's top row holds.
-static const char NOTICE_UNREAD[] = "SAVE BROKEN";
-static const char NOTICE_NEWER[] = "NEWER SAVE!";
-static const char NOTICE_FAILED[] = "NOT SAVED!";
+static const char NOTICE_UNREAD[] = "BAD SAVE!";
+static const char NOTICE_NEWER[] = "NOT SAVED";
+static const char NOTICE_FAILED[] = "NOT SAVED";
 
 static char directory[PROGRESS_PATH_MAX]; // "" keeps nothing
 static int write_failed = 0;              // the last save failed; the next note tries again

@@ -19,6 +19,7 @@
 #include "board/level.h"
 #include "board/matching.h"
 #include "board/reload.h"
+#include "board/score.h"
 #include "cpu/cpu.h"
 #include "display/chargement.h"
 #include "display/display.h"
@@ -28,6 +29,10 @@
 #include "effects/pix.h"
 #include "input/pad.h"
 #include "menu/menu.h"
+#include "menu/records.h"
+#include "net/netgame.h"
+#include "net/transport.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 
 FrameHook loop_frame_hook = nullptr;
@@ -403,6 +408,7 @@ static void QueueEndingTexts()
 static void ShowEnding()
 {
     player1_field.danger_level = DANGER_WON;
+    music_Play(MUSIC_JINGLE);
     HoldScreen(ENDING_MS, QueueEndingTexts);
 }
 
@@ -412,6 +418,9 @@ static void ShowGameOver()
 {
     HoldScreen(GAME_OVER_MS, QueueGameOverTexts);
     menu_ReturnAfterGameOver();
+    if (solo_RunEntersTable()) {
+        records_StartEntry(score_run, level_number); // the letters first, then the table
+    }
 }
 
 static void EndSolo()
@@ -509,6 +518,7 @@ static void EndDuel()
 static void FollowKeys(const PlayerField* p1)
 {
     sound_FollowToggleKey(loop_KeyDown(SDLK_m));
+    music_FollowToggleKey(loop_KeyDown(SDLK_n));
 
     // Leaving, refused while player 1's loss is on screen.
     if (loop_KeyDown(KEY_LEAVE) && p1->lost != 1) {
@@ -645,6 +655,8 @@ void PlayMatch()
         if (game_mode == MODE_SOLO && level_own_count == 0) {
             progress_NoteLevel(level_number);
         }
+        // A level plays its world's theme (going on with it within a world), every duel the duel's.
+        music_Play(game_mode == MODE_SOLO ? music_WorldTheme(level_WorldOf(level_number)) : MUSIC_DUEL);
         left_by_player = 0;
         if (game_mode == MODE_NETWORK && opening_left_by_player == 1) {
             left_by_player = 1;

@@ -32,23 +32,6 @@ constexpr int WIN_COUNT_X_OFFSET = 16; // from field_right
 constexpr int WIN_COUNT_Y = 1;
 constexpr Uint32 SHOT_FRAME_MS = 20;
 
-// Start of a battle for one side: counters, latches, launcher, grid and mascot.
-static void ResetSide(PlayerField* field)
-{
-    field->cleared = 0;
-    field->lost = 0;
-    field->fire_latch = 0;
-    field->left_latch = 0;
-    field->right_latch = 0;
-    field->angle = 90.0;
-    field->turn_start_angle = 90.0;
-    field->removed_count = 0;
-    field->mascot.pix_shown_state = -1;
-    field->reports_landings = 0;
-    field->outbox_count = 0;
-    field->outbox_row_count = 0;
-}
-
 static void ResetDuelSide(PlayerField* field)
 {
     field->effects.pop_effect_count = 0;
@@ -123,7 +106,7 @@ void InitOneBattle()
 
     PlayerField* p1 = &player1_field;
     PlayerField* p2 = &player2_field;
-    ResetSide(p1);
+    field_ResetSide(p1);
     p1->ceiling_drops = 0;
     p1->shots_since_push = -1;
     ClearGrid(p1);
@@ -143,7 +126,7 @@ void InitOneBattle()
     if (game_mode != MODE_SOLO) {
         ResetDuelSide(p1);
         ResetDuelSide(p2);
-        ResetSide(p2);
+        field_ResetSide(p2);
         p2->shots_since_push = (game_mode == MODE_NETWORK) ? 0 : -1;
         ClearGrid(p2);
         ClearColourCounts(p2);

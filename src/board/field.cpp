@@ -97,3 +97,19 @@ void field_ApplyLayout(int layout, PlayerField* field, int side)
     field->field_left = chosen.left[side];
     field->field_right = field->field_left + field_width - 1;
 }
+
+void field_ResetSide(PlayerField* field)
+{
+    field->cleared = 0;
+    field->lost = 0;
+    field->fire_latch = 0;
+    field->left_latch = 0;
+    field->right_latch = 0;
+    field->angle = 90.0;
+    field->turn_start_angle = 90.0;
+    field->removed_count = 0;
+    field->mascot.pix_shown_state = -1;
+    field->reports_landings = 0;
+    field->outbox_count = 0;
+    field->outbox_row_count = 0;
+}

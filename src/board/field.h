@@ -146,6 +146,9 @@ void field_ApplyLayout(int layout, PlayerField* field, int side);
 extern int column_count; // columns in use: 8 or 17
 extern int field_width;  // column_count × 32
 
+// Start of a battle for one side: its counters, latches, launcher and mascot state (the grid apart).
+// Called by the battle set-up and by the level meter.
+void field_ResetSide(PlayerField* field);
 void ClearGrid(PlayerField* field);
 void ClearColourCounts(PlayerField* field);
 int IsCellOccupied(const PlayerField* field, int column, int row);

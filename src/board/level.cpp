@@ -265,6 +265,7 @@ void LoadLevel(PlayerField* field)
             level_number = 1;
         }
         level_Lay(field, &level_own[level_number - 1], 1);
+        std::printf("own level %d of %d: %s\n", level_number, level_own_count, level_name);
         return;
     }
     char name[LEVEL_NAME_SIZE];

@@ -207,7 +207,7 @@ int leveledit_Format(const LevelFileData* level, int par, char* text, size_t siz
     }
     put(static_cast<char>(LEVELFILE_GRID_END));
     put('\n');
-    if (par > 0) {
+    if (par > 0 && par <= LEVELFILE_PAR_MAX) {
         char line[32];
         int n = snprintf(line, sizeof line, "%s%d\n", LEVELEDIT_PAR_KEY, par);
         for (int i = 0; i < n; i++) {
@@ -248,26 +248,4 @@ void leveledit_FileName(const char* level_name, char* file_name, size_t size)
     }
     stem[length] = '\0';
     snprintf(file_name, size, "%s%s", length > 0 ? stem : "level", LEVELEDIT_FILE_SUFFIX);
-}
-
-int leveledit_ReadPar(const unsigned char* bytes, size_t size)
-{
-    // The line after the one holding the 'F' that ends the grid.
-    LevelFileData data;
-    if (levelfile_ReadBuffer(bytes, size, &data) != LEVELFILE_NO_ERROR) {
-        return 0;
-    }
-    size_t at = 0;
-    for (int line = 1; at < size && line <= data.end_line; at++) {
-        line += (bytes[at] == '\n');
-    }
-    size_t key = strlen(LEVELEDIT_PAR_KEY);
-    if (size - at < key + 1 || memcmp(bytes + at, LEVELEDIT_PAR_KEY, key) != 0) {
-        return 0;
-    }
-    int par = 0;
-    for (at += key; at < size && bytes[at] >= '0' && bytes[at] <= '9' && par < 10000; at++) {
-        par = par * 10 + (bytes[at] - '0');
-    }
-    return par;
 }

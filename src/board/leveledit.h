@@ -50,13 +50,10 @@ int leveledit_Playable(const LevelCheck* check);
 
 // The level file's text: the layout byte and the name, the rows down to the last that holds a
 // bubble, 'F', then "PAR <shots>" when par is above 0. Returns the length (the text is zero-
-// terminated), or -1 when the buffer is too small.
+// terminated), or -1 when the buffer is too small. A par beyond LEVELFILE_PAR_MAX is left out.
 int leveledit_Format(const LevelFileData* level, int par, char* text, size_t size);
 
 // The file name made from a level's name: its letters in lower case and its digits, every other run of
 // bytes one '-', no '-' at either end, ".txt" after it; "level.txt" for a name without a letter or a
 // digit. No path character can come through, and no name starts with '.'.
 void leveledit_FileName(const char* level_name, char* file_name, size_t size);
-
-// The par written after the grid ("PAR <shots>"), read from a whole file's bytes; 0 when there is none.
-int leveledit_ReadPar(const unsigned char* bytes, size_t size);

@@ -104,7 +104,7 @@ int mylevels_ReadFile(const char* path, LevelFileData* level, int* par, char* wh
         snprintf(why, why_size, "line %d: %s", level->error_line, levelfile_ErrorText(level->error));
         return 0;
     }
-    *par = leveledit_ReadPar(buffer, static_cast<size_t>(size));
+    *par = level->par;
     return 1;
 }
 

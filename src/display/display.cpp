@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dlfcn.h>
+
 #include "base/sys.h"
 #include "display/chargement.h"
 #include "display/text.h"
@@ -43,6 +45,7 @@ int display_window_scale = 1;
 int display_desktop_width = SCREEN_WIDTH;
 int display_desktop_height = SCREEN_HEIGHT;
 int display_scaled_window = 0;
+int display_full_screen_possible = 1;
 
 // A copy of the screen taken before a change of video mode, which may give the screen new pixels:
 // the game draws incrementally and must find its picture whole afterwards.
@@ -86,10 +89,10 @@ FillRecord battle_offset_record;
 
 // ---- Video set-up ----
 
-int display_LargestWindowScale(int desktop_width, int desktop_height)
+int display_LargestWindowScale(int desktop_width, int desktop_height, bool framed)
 {
     int scale_x = desktop_width / SCREEN_WIDTH;
-    int scale_y = (desktop_height - WINDOW_FRAME_ALLOWANCE) / SCREEN_HEIGHT;
+    int scale_y = (desktop_height - (framed ? WINDOW_FRAME_ALLOWANCE : 0)) / SCREEN_HEIGHT;
     int scale = scale_x < scale_y ? scale_x : scale_y;
     return scale < 1 ? 1 : scale;
 }
@@ -141,6 +144,136 @@ static int ScreenIsScaled()
     return IsCompat() && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
+// ---- The window manager of an X server ----
+
+// Who can make the window full screen on X, where that is the window manager's doing: SDL 2 asks it
+// and, with no window manager to answer (a kiosk, a bare xinit session), scales the picture for the
+// whole screen while the window keeps its size, which shows a corner of the picture.
+enum FullScreenSupport {
+    FULL_SCREEN_BY_WINDOW_MANAGER, // or no X at all: the handheld, Wayland, the tests' dummy driver
+    WINDOW_MANAGER_WITHOUT_FULL_SCREEN,
+    NO_WINDOW_MANAGER,
+};
+
+// The few libX11 calls the question needs, with X's own types reduced to what they are on the wire:
+// XIDs and atoms are unsigned longs, a Bool an int. libX11 is opened at run time (SDL 2 itself loads it
+// that way), so that the game neither links it nor needs it where there is no X.
+using XDisplay = void;
+using XOpenDisplayCall = XDisplay* (*)(const char*);
+using XCloseDisplayCall = int (*)(XDisplay*);
+using XDefaultRootWindowCall = unsigned long (*)(XDisplay*);
+using XInternAtomCall = unsigned long (*)(XDisplay*, const char*, int);
+using XGetWindowPropertyCall = int (*)(XDisplay*, unsigned long, unsigned long, long, long, int,
+                                       unsigned long, unsigned long*, int*, unsigned long*, unsigned long*,
+                                       unsigned char**);
+using XFreeCall = int (*)(void*);
+using XErrorHandlerCall = int (*)(XDisplay*, void*);
+using XSetErrorHandlerCall = XErrorHandlerCall (*)(XErrorHandlerCall);
+using XSyncCall = int (*)(XDisplay*, int);
+
+constexpr unsigned long X_ATOM_TYPE = 4;    // XA_ATOM
+constexpr unsigned long X_WINDOW_TYPE = 33; // XA_WINDOW
+constexpr long X_PROPERTY_LONGS = 1024;     // read at most this many values of a property
+
+struct XCalls {
+    XGetWindowPropertyCall get_property;
+    XFreeCall free;
+};
+
+// Set by IgnoreXError: the window named by a stale property no longer exists.
+static int x_error_seen = 0;
+
+static int IgnoreXError(XDisplay*, void*)
+{
+    x_error_seen = 1;
+    return 0;
+}
+
+// The values of a property of 32-bit items (atoms, windows) of `window`, at most `capacity` of them;
+// returns how many were read, 0 when the property is missing or of another type.
+static int ReadXProperty(const XCalls& x, XDisplay* display, unsigned long window, unsigned long property,
+                         unsigned long type, unsigned long* values, int capacity)
+{
+    unsigned long actual_type = 0;
+    int actual_format = 0;
+    unsigned long count = 0;
+    unsigned long bytes_after = 0;
+    unsigned char* data = nullptr;
+    if (x.get_property(display, window, property, 0, capacity, 0, type, &actual_type, &actual_format, &count,
+                       &bytes_after, &data) != 0) {
+        return 0;
+    }
+    int read = 0;
+    if (data != nullptr && actual_type == type && actual_format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
+        for (; read < static_cast<int>(count) && read < capacity; read++) {
+            values[read] = items[read];
+        }
+    }
+    if (data != nullptr) {
+        x.free(data);
+    }
+    return read;
+}
+
+// Asks the X server, as the window manager's own specification (EWMH) says: a running window manager
+// names its check window on the root window and again on that window itself (a stale name left by one
+// that has gone fails the second reading), and lists _NET_WM_STATE_FULLSCREEN among what it supports.
+// Called once by display_InitSDL, with SDL's x11 driver running.
+static FullScreenSupport AskXServer()
+{
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return FULL_SCREEN_BY_WINDOW_MANAGER; // no answer: ask for full screen as ever
+    }
+    auto open_display = reinterpret_cast<XOpenDisplayCall>(dlsym(library, "XOpenDisplay"));
+    auto close_display = reinterpret_cast<XCloseDisplayCall>(dlsym(library, "XCloseDisplay"));
+    auto root_window = reinterpret_cast<XDefaultRootWindowCall>(dlsym(library, "XDefaultRootWindow"));
+    auto intern_atom = reinterpret_cast<XInternAtomCall>(dlsym(library, "XInternAtom"));
+    auto set_error_handler = reinterpret_cast<XSetErrorHandlerCall>(dlsym(library, "XSetErrorHandler"));
+    auto sync = reinterpret_cast<XSyncCall>(dlsym(library, "XSync"));
+    XCalls x = {reinterpret_cast<XGetWindowPropertyCall>(dlsym(library, "XGetWindowProperty")),
+                reinterpret_cast<XFreeCall>(dlsym(library, "XFree"))};
+    XDisplay* display = nullptr;
+    if (open_display == nullptr || close_display == nullptr || root_window == nullptr ||
+        intern_atom == nullptr || set_error_handler == nullptr || sync == nullptr ||
+        x.get_property == nullptr || x.free == nullptr || (display = open_display(nullptr)) == nullptr) {
+        dlclose(library);
+        return FULL_SCREEN_BY_WINDOW_MANAGER;
+    }
+
+    const unsigned long root = root_window(display);
+    const unsigned long check = intern_atom(display, "_NET_SUPPORTING_WM_CHECK", 0);
+    unsigned long named = 0;
+    unsigned long named_again = 0;
+    FullScreenSupport support = NO_WINDOW_MANAGER;
+    if (ReadXProperty(x, display, root, check, X_WINDOW_TYPE, &named, 1) == 1) {
+        x_error_seen = 0;
+        XErrorHandlerCall previous = set_error_handler(IgnoreXError);
+        const int read = ReadXProperty(x, display, named, check, X_WINDOW_TYPE, &named_again, 1);
+        sync(display, 0);
+        set_error_handler(previous);
+        if (read == 1 && !x_error_seen && named_again == named) {
+            support = WINDOW_MANAGER_WITHOUT_FULL_SCREEN;
+        }
+    }
+    if (support == WINDOW_MANAGER_WITHOUT_FULL_SCREEN) {
+        const unsigned long full_screen = intern_atom(display, "_NET_WM_STATE_FULLSCREEN", 0);
+        static unsigned long supported[X_PROPERTY_LONGS];
+        const int count = ReadXProperty(x, display, root, intern_atom(display, "_NET_SUPPORTED", 0),
+                                        X_ATOM_TYPE, supported, X_PROPERTY_LONGS);
+        for (int i = 0; i < count; i++) {
+            if (supported[i] == full_screen) {
+                support = FULL_SCREEN_BY_WINDOW_MANAGER;
+            }
+        }
+    }
+    close_display(display);
+    dlclose(library);
+    return support;
+}
+
 void display_OpenPads(int restart)
 {
     if (restart) {
@@ -190,7 +323,20 @@ SDL_Surface* display_InitSDL()
         display_desktop_width = desktop->current_w;
         display_desktop_height = desktop->current_h;
     }
-    ReadWindowVariable(display_LargestWindowScale(display_desktop_width, display_desktop_height));
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    const FullScreenSupport support =
+        (IsCompat() && std::strcmp(driver, "x11") == 0) ? AskXServer() : FULL_SCREEN_BY_WINDOW_MANAGER;
+    display_full_screen_possible = support == FULL_SCREEN_BY_WINDOW_MANAGER;
+    // Without a window manager no frame surrounds the window: the whole screen is the window's.
+    ReadWindowVariable(display_LargestWindowScale(display_desktop_width, display_desktop_height,
+                                                  support != NO_WINDOW_MANAGER));
+    if (!display_full_screen_possible) {
+        // The window stands in for full screen: SDL centres it on the screen.
+        display_fullscreen = 0;
+        std::printf("No window manager makes windows full screen here: a window of scale %d\n",
+                    display_window_scale);
+    }
     window_scaling = static_cast<float>(display_window_scale);
     if (!display_ReadWindowScaling(std::getenv(WINDOW_SCALING_VARIABLE), &window_scaling)) {
         // Unset, or no scale a window could have: sdl12-compat is given the game's own, so that both
@@ -229,6 +375,11 @@ SDL_Surface* display_InitSDL()
 
 void display_ToggleFullScreen()
 {
+    if (!display_full_screen_possible) {
+        // The window is all there is: nothing would make it full screen, nor give the space back.
+        std::puts("display_ToggleFullScreen: no window manager, the window stays");
+        return;
+    }
     int fullscreen = !display_fullscreen;
     SDL_BlitSurface(GP2Xscreen, nullptr, screen_copy, nullptr);
     if (SDL_WM_ToggleFullScreen(GP2Xscreen) == 0) {

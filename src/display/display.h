@@ -50,6 +50,9 @@ extern int display_fullscreen;
 extern int display_window_scale;
 extern int display_desktop_width, display_desktop_height;
 extern int display_scaled_window;
+// 0 when nothing can make the window full screen (an X server without a window manager that does it):
+// the game then shows a window of the largest whole scale, and the switch does nothing.
+extern int display_full_screen_possible;
 
 // Opens SDL, the pad and the screen: full screen, or in a window when ZORBIX_WINDOW asks for one.
 SDL_Surface* display_InitSDL();
@@ -69,8 +72,9 @@ void display_ToggleFullScreen();
 // (nan, inf, 1e30). Called once by display_InitSDL; such a value then counts as unset.
 bool display_ReadWindowScaling(const char* value, float* scaling);
 
-// The largest integer scale at which the screen fits in a window on a desktop of this size, 1 at least.
-int display_LargestWindowScale(int desktop_width, int desktop_height);
+// The largest integer scale at which the screen fits in a window on a desktop of this size, 1 at least;
+// framed, room is left for the window's title bar and the desktop's panels.
+int display_LargestWindowScale(int desktop_width, int desktop_height, bool framed);
 
 // Where the screen lies in a window of the given size: its scale and the black bars above or beside it.
 struct DisplayPlacement {

@@ -26,10 +26,8 @@
 #include "net/mailbox.h"
 #include "net/netgame.h"
 #include "net/transport.h"
+#include "sound/music.h"
 #include "sound/sound.h"
-
-// Accepted for the handheld's launcher scripts; the screen is opened full-screen either way.
-static int fullscreen_asked = 0;
 
 constexpr int FIELD_BOTTOM_MARGIN = 29; // below the play-area picture's logical height
 
@@ -75,13 +73,6 @@ void frame_StartUp(int argc, char** argv)
     // Progress lines reach a pipe line by line, in order, even when the program ends with exit(1).
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    for (int i = 0; i < argc; i++) {
-        if (std::strcmp(argv[i], "-fullscreen") == 0) {
-            fullscreen_asked = 1;
-            break;
-        }
-    }
-
     platform_EnterDataDirectory();
 
     GP2Xscreen = display_InitSDL();
@@ -92,6 +83,7 @@ void frame_StartUp(int argc, char** argv)
 
     // Without an audio device the game runs silent; with one, as the player left the sound.
     sound_Init();
+    music_Init();
 
     if (SDLNet_Init() == -1) {
         sys_Fatal(
@@ -209,6 +201,10 @@ void frame_MainLoop()
         }
         frame_LayOutFields();
         PlayMatch();
+        if (level_own_count > 0) {
+            level_StopOwn();
+            menu_ReturnAfterOwnLevels();
+        }
     }
 }
 
@@ -226,6 +222,7 @@ int frame_ShutDown()
 {
     netgame_Shutdown();
     SayGoodbye();
+    music_Quit();
     sound_Quit();
     FreeAllSurfaces();
     SDLNet_Quit();

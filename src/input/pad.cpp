@@ -72,6 +72,12 @@ Uint8* GP2X_GetKeyState(int* key_count)
     if (game_mode != MODE_TWO_PLAYERS) {
         padread_ReadTypingKeys(KeyState);
     }
+    // The menu's level editor reads the shoulder buttons (the colour picker) and the typed letters.
+    if (pad_menu_open && game_mode != MODE_TWO_PLAYERS) {
+        padread_ReadLetterKeys(KeyState);
+        KeyState[SDLK_l] = buttons[PAD_L];
+        KeyState[SDLK_r] = buttons[PAD_R];
+    }
     padread_ReadPassedKeys(KeyState);
     padread_ReadEnterKeys(KeyState);
     padread_ReadControllerKeys(KeyState);

@@ -128,14 +128,15 @@ constexpr Uint32 PAD_SEARCH_MS = 2000;
 // What a game controller's buttons and stick say, by meaning.
 struct ControllerState {
     int up, down, left, right;
-    int a, b, y, back, start;
+    int a, b, x, y, back, start;
     int left_shoulder, right_shoulder;
 };
 
 static Uint32 last_search = 0;
 static int search_clock_started = 0;
 static int pad_held = 0;          // something was down on an open joystick at the last read
-static int controller_y_seen = 0; // Y and Back as last written to the key state
+static int controller_y_seen = 0; // Y, X and Back as last written to the key state
+static int controller_x_seen = 0;
 static int controller_back_seen = 0;
 
 static int JoystickButton(SDL_Joystick* joystick, int button)
@@ -161,6 +162,7 @@ static ControllerState ReadController(SDL_Joystick* joystick)
     state.right = JoystickButton(joystick, CONTROLLER_DPAD_RIGHT) || x > STICK_DEAD_ZONE;
     state.a = JoystickButton(joystick, CONTROLLER_A);
     state.b = JoystickButton(joystick, CONTROLLER_B);
+    state.x = JoystickButton(joystick, CONTROLLER_X);
     state.y = JoystickButton(joystick, CONTROLLER_Y);
     state.back = JoystickButton(joystick, CONTROLLER_BACK);
     state.start = JoystickButton(joystick, CONTROLLER_START);
@@ -262,10 +264,15 @@ void padread_ReadControllerKeys(Uint8* key_state)
     const ControllerState one = ReadController(pad_joystick);
     const ControllerState two = ReadController(pad2_joystick);
     const int y = one.y || two.y;
+    const int x = one.x || two.x;
     const int back = one.back || two.back;
     if (y != controller_y_seen) {
         key_state[SDLK_m] = static_cast<Uint8>(y);
         controller_y_seen = y;
+    }
+    if (x != controller_x_seen) {
+        key_state[SDLK_n] = static_cast<Uint8>(x);
+        controller_x_seen = x;
     }
     if (back != controller_back_seen) {
         key_state[SDLK_p] = static_cast<Uint8>(back);
@@ -365,8 +372,23 @@ void padread_ReadTypingKeys(Uint8* key_state)
     }
 }
 
-// Keys passed in every mode: M switches the sound on and off.
-static const SDLKey PASSED_KEYS[] = {SDLK_m};
+static Uint8 letter_keys_seen[SDLK_z - SDLK_a + 1];
+
+void padread_ReadLetterKeys(Uint8* key_state)
+{
+    const Uint8* keys = SDL_GetKeyState(nullptr);
+    for (int i = 0; i <= SDLK_z - SDLK_a; i++) {
+        const Uint8 down = (keys != nullptr && keys[SDLK_a + i] != 0) ? 1 : 0;
+        if (down != letter_keys_seen[i]) {
+            key_state[SDLK_a + i] = down;
+            letter_keys_seen[i] = down;
+        }
+    }
+}
+
+// Keys passed in every mode: M switches the sound on and off, N the music; H and F1 open the help from
+// the main page.
+static const SDLKey PASSED_KEYS[] = {SDLK_m, SDLK_n, SDLK_h, SDLK_F1};
 
 constexpr int PASSED_KEY_COUNT = sizeof PASSED_KEYS / sizeof PASSED_KEYS[0];
 static Uint8 passed_keys_seen[PASSED_KEY_COUNT];

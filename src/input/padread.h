@@ -74,6 +74,10 @@ static_assert(TYPING_KEYS[TYPING_KEYPAD_KEYS] == SDLK_KP0 && TYPING_KEYS[TYPING_
 // the handheld no such key is ever down.
 void padread_ReadTypingKeys(Uint8* key_state);
 
+// Copies the letter keys into the key state, where the level editor reads a typed name: an entry is
+// written when its key goes down or up. Called in the menu only; on the handheld none is ever down.
+void padread_ReadLetterKeys(Uint8* key_state);
+
 // Copies the keys the game reads in every mode (M, the sound switch) into the key state, an entry
 // when its key goes down or up.
 void padread_ReadPassedKeys(Uint8* key_state);

@@ -27,6 +27,48 @@ constexpr int LEVELS_HELP_Y = 366; // the keys, small, above the X's hint
 constexpr int LEVELS_TEXT_SIZE = 40;
 constexpr Uint32 LEVELS_REPEAT_DELAY_MS = 400; // a held arrow steps again after this
 constexpr Uint32 LEVELS_REPEAT_MS = 50;        // and then this often
+// Under the chosen level's world, left of CLASSIC ADVENTURE's picture: its stars and best; under the
+// world's scene on the right, the stars earned on the whole set. Both stop above the level's number.
+constexpr int LEVELS_BEST_CENTRE = LEVELS_PICTURE_X / 2, LEVELS_BEST_Y = 198, LEVELS_BEST_LINE = 32;
+constexpr int LEVELS_TOTAL_CENTRE = 514, LEVELS_TOTAL_Y = 232;
+
+void DrawCentredAt(const char* text, int colour, int centre, int y)
+{
+    const int width = static_cast<int>(std::strlen(text)) * GLYPH_WIDTHS[FONT_SMALL];
+    menu_DrawLabel(text, colour, FONT_SMALL, centre - width / 2, y);
+}
+
+// Stars and best score of the chosen level, over what was there before.
+void DrawChosenBest(const MenuState* state)
+{
+    SDL_Rect side = {0, static_cast<Sint16>(LEVELS_BEST_Y), static_cast<Uint16>(LEVELS_PICTURE_X),
+                     static_cast<Uint16>(LEVELS_NUMBER_Y - LEVELS_BEST_Y)};
+    display_AddFill(bg_full_menu, &side, &side);
+    const ProgressBest* best = progress_Best(state->chosen_level);
+    char text[LEVELS_TEXT_SIZE];
+    if (best == nullptr || best->stars == 0) {
+        DrawCentredAt("NOT CLEARED", FONT_ORANGE, LEVELS_BEST_CENTRE, LEVELS_BEST_Y);
+        return;
+    }
+    std::snprintf(text, sizeof text, best->stars == 1 ? "%d STAR" : "%d STARS", best->stars);
+    DrawCentredAt(text, FONT_JAUNE, LEVELS_BEST_CENTRE, LEVELS_BEST_Y);
+    std::snprintf(text, sizeof text, "BEST %d", best->score);
+    DrawCentredAt(text, FONT_ORANGE, LEVELS_BEST_CENTRE, LEVELS_BEST_Y + LEVELS_BEST_LINE);
+}
+
+// The stars earned on every level of the set, against the most there are.
+void DrawTotalStars()
+{
+    const int count = level_CountLevels();
+    int stars = 0;
+    for (int level = 1; level <= count; level++) {
+        const ProgressBest* best = progress_Best(level);
+        stars += best != nullptr ? best->stars : 0;
+    }
+    char text[LEVELS_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "STARS %d OF %d", stars, 3 * count);
+    DrawCentredAt(text, FONT_JAUNE, LEVELS_TOTAL_CENTRE, LEVELS_TOTAL_Y);
+}
 
 // The chosen level's world: "WORLD 2" and its name left of the button, a piece of its scene in a frame
 // right of it. The frame is cut from the edges of the solo play area's panel.
@@ -93,6 +135,7 @@ void DrawChosenLevel(const MenuState* state)
         name[LEVELS_NAME_GLYPHS_MAX] = '\0'; // as much as the screen's width holds
         menu_DrawCentred(name, FONT_JAUNE, FONT_SMALL, LEVELS_NAME_Y);
     }
+    DrawChosenBest(state);
     DrawChosenWorld(state->chosen_level);
 }
 
@@ -103,6 +146,7 @@ void DrawLevelPage(const MenuState* state)
     char help[LEVELS_TEXT_SIZE];
     std::snprintf(help, sizeof help, "LEFT/RIGHT: 1 TO %d   FIRE: PLAY", state->levels_reached);
     menu_DrawCentred(help, FONT_ORANGE, FONT_SMALL, LEVELS_HELP_Y);
+    DrawTotalStars();
     DrawChosenLevel(state);
 }
 

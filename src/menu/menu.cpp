@@ -10,19 +10,26 @@
 #include "base/timer.h"
 #include "base/utils.h"
 #include "board/field.h"
+#include "board/level.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "display/notice.h"
 #include "display/text.h"
 #include "input/pad.h"
 #include "menu/chooser.h"
+#include "menu/editor.h"
+#include "menu/help.h"
 #include "menu/host.h"
 #include "menu/join.h"
+#include "menu/ownlevels.h"
+#include "menu/records.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 
 int quit_game = 0;
 int menu_page = PAGE_MAIN;
 int menu_start_level = 1;
+static int own_levels_page = PAGE_MY_LEVELS; // where a match of own levels comes back to
 
 namespace {
 
@@ -38,16 +45,24 @@ constexpr int AFTER_GAME_OVER_X = 320, AFTER_GAME_OVER_Y = 380;
 
 constexpr int CPU_LEVEL_DEMO = 4; // both sides of CPU VS CPU
 
+// MY LEVELS, a word in the one-player page's bottom-right corner, under the product line: lit under the
+// pointer, over the corner down to the screen's edge.
+constexpr const char* MY_LEVELS_WORD = "MY LEVELS";
+constexpr int MY_LEVELS_X = 470, MY_LEVELS_Y = 410; // above the product line, in full
+constexpr int MY_LEVELS_ZONE_LEFT = 440, MY_LEVELS_ZONE_TOP = 404;
+
+void RunSinglePage(MenuState* state, const MenuPage* page);
+
 // clang-format off
 const MenuPage MAIN_PAGE = {PAGE_MAIN, "MAIN MENU", 190, MENU_BUTTON_ZONE, 2,
     {{150, 165, &btn_1joueur_off, &btn_1joueur_on, "SINGLE PLAYER", 210, MENU_GO(PAGE_SINGLE)},
      {340, 165, &btn_multi_off, &btn_multi_on, "MULTIPLAYER", 230, MENU_GO(PAGE_MULTI)}},
-    "QUIT GAME!", 260, {ACTION_QUIT, 0, nullptr}, PAGE_MAIN, nullptr, nullptr};
+    "QUIT GAME!", 260, {ACTION_QUIT, 0, nullptr}, PAGE_MAIN, nullptr, help_RunMainPass};
 const MenuPage SINGLE_PAGE = {PAGE_SINGLE, "SINGLE PLAYER", 130, SINGLE_ZONE_HEIGHT, 3,
     {{50, 165, &btn_seul_off, &btn_seul_on, "CLASSIC ADVENTURE", 180, MENU_CALL(chooser_StartAdventure)},
      {245, 165, &btn_vs_cpu_off, &btn_vs_cpu_on, "PLAYER VS CPU", 210, MENU_GO(PAGE_VS_CPU)},
      {440, 165, &btn_cpu_vs_cpu_off, &btn_cpu_vs_cpu_on, "CPU VS CPU", 240, {ACTION_CPU_VERSUS_CPU, 0, nullptr}}},
-    "BACK", 300, MENU_GO(PAGE_MAIN), PAGE_MAIN, nullptr, nullptr};
+    "BACK", 300, MENU_GO(PAGE_MAIN), PAGE_MAIN, nullptr, RunSinglePage};
 const MenuPage MULTI_PAGE = {PAGE_MULTI, "MULTIPLAYER", 160, MENU_BUTTON_ZONE, 2,
     {{150, 165, &btn_local_off, &btn_local_on, "LOCAL BATTLE", 220, {ACTION_TWO_PLAYERS, 0, nullptr}},
      {340, 165, &btn_lan_net_off, &btn_lan_net_on, "LAN/NET BATTLE", 210, MENU_GO(PAGE_NETWORK)}},
@@ -56,7 +71,7 @@ const MenuPage VS_CPU_PAGE = {PAGE_VS_CPU, "PLAYER VS CPU", 130, MENU_BUTTON_ZON
     {{50, 165, &btn_vs_cpu_easy_off, &btn_vs_cpu_easy_on, "EASY", 280, {ACTION_VERSUS_CPU, 1, nullptr}},
      {245, 165, &btn_vs_cpu_medium_off, &btn_vs_cpu_medium_on, "MEDIUM", 270, {ACTION_VERSUS_CPU, 2, nullptr}},
      {440, 165, &btn_vs_cpu_crazy_off, &btn_vs_cpu_crazy_on, "CRAZY!", 270, {ACTION_VERSUS_CPU, 3, nullptr}}},
-    "BACK", 300, MENU_GO(PAGE_SINGLE), PAGE_SINGLE, nullptr, nullptr};
+    "BACK", 300, MENU_GO(PAGE_SINGLE), PAGE_SINGLE, nullptr, records_RunVsCpuPass};
 const MenuPage NETWORK_PAGE = {PAGE_NETWORK, "LAN/NET BATTLE", 120, MENU_BUTTON_ZONE, 2,
     {{150, 165, &btn_join_off, &btn_join_on, "JOIN SERVER", 240, MENU_GO(PAGE_JOIN)},
      {340, 165, &btn_host_off, &btn_host_on, "HOST SERVER", 240, MENU_GO(PAGE_HOST)}},
@@ -64,8 +79,10 @@ const MenuPage NETWORK_PAGE = {PAGE_NETWORK, "LAN/NET BATTLE", 120, MENU_BUTTON_
 // clang-format on
 
 // Every page of the menu. A new page adds its record here.
-const MenuPage* const PAGES[] = {&MAIN_PAGE,    &SINGLE_PAGE, &MULTI_PAGE, &VS_CPU_PAGE,
-                                 &NETWORK_PAGE, &join_page,   &host_page,  &chooser_page};
+const MenuPage* const PAGES[] = {&MAIN_PAGE,      &SINGLE_PAGE, &MULTI_PAGE,         &VS_CPU_PAGE,
+                                 &NETWORK_PAGE,   &join_page,   &host_page,          &chooser_page,
+                                 &ownlevels_page, &editor_page, &records_table_page, &records_entry_page,
+                                 &help_page};
 
 const MenuPage* FindPage(int page)
 {
@@ -138,7 +155,50 @@ void EndPass(const MenuState* state)
     sys_ServiceRequests();
 }
 
+int my_levels_lit = -1; // the MY LEVELS word as last drawn: 1 lit, 0 not, -1 not drawn on this page
+
+// The one-player page: its buttons, HIGH SCORES and MY LEVELS, which fire opens under the pointer.
+void RunSinglePage(MenuState* state, const MenuPage* page)
+{
+    const int redraw = !state->menu_deja_affiche;
+    const int fire_ready = state->fire_released;
+    if (redraw) {
+        my_levels_lit = -1;
+    }
+    menu_RunButtonPass(state, page);
+    if (menu_page != PAGE_SINGLE || state->done || quit_game) {
+        state->extra_hovered = 0;
+        return;
+    }
+    if (records_RunHighLink(state, redraw, fire_ready)) {
+        return;
+    }
+    const int lit = pointer_x >= MY_LEVELS_ZONE_LEFT && pointer_y >= MY_LEVELS_ZONE_TOP;
+    if (lit != my_levels_lit) {
+        if (lit) {
+            sound_Play(SOUND_MENU_MOVE, 0, SOUND_CENTRE);
+        }
+        menu_DrawLabel(MY_LEVELS_WORD, lit ? FONT_ROUGE : FONT_BLEU, FONT_SMALL, MY_LEVELS_X, MY_LEVELS_Y);
+        my_levels_lit = lit;
+    }
+    if (lit && UpdateMenuCursor(nullptr, nullptr) && state->fire_released) {
+        sound_Play(SOUND_MENU_PRESS, 0, SOUND_CENTRE);
+        menu_GoToPage(state, PAGE_MY_LEVELS);
+    }
+}
+
 } // namespace
+
+void menu_PlayOwnLevels(MenuState* state, int return_page)
+{
+    own_levels_page = return_page;
+    menu_ChooseGame(state, MODE_SOLO, CPU_LEVEL_HUMAN, CPU_LEVEL_HUMAN);
+}
+
+void menu_ReturnAfterOwnLevels()
+{
+    menu_page = own_levels_page;
+}
 
 void menu_DrawLabel(const char* text, int colour, int size, int x, int y)
 {
@@ -354,13 +414,18 @@ void menu_Enter(MenuState* state)
     puts("MainMenu: calling utils_GetRandom");
     state->colour_counter = static_cast<int>(utils_GetRandom() % FONT_COLOUR_COUNT);
     gamemode_Set(MODE_SOLO);
+    music_Play(MUSIC_MENU);
 }
 
 void menu_RunPass(MenuState* state)
 {
     // An error belongs to the pass that met it: it is shown, held on screen, and forgotten.
     state->error = MENU_ERROR_NONE;
-    sound_FollowToggleKey(KeyState[SDLK_m]);
+    // While a level's name is typed, M and N are letters.
+    if (!(menu_page == PAGE_EDITOR && editor_Typing())) {
+        sound_FollowToggleKey(KeyState[SDLK_m]);
+        music_FollowToggleKey(KeyState[SDLK_n]);
+    }
     const MenuPage* page = FindPage(menu_page);
     if (page == nullptr) {
         // A page the menu does not know (the battle loop only ever sets a known one): start over.

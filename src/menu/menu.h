@@ -15,7 +15,12 @@ enum {
     PAGE_NETWORK = 8,
     PAGE_JOIN = 9,
     PAGE_HOST = 10,
-    PAGE_LEVELS = 11 // the level chooser of CLASSIC ADVENTURE, for a player who has gone beyond level 1
+    PAGE_LEVELS = 11,      // the level chooser of CLASSIC ADVENTURE, for a player who has gone beyond level 1
+    PAGE_MY_LEVELS = 12,   // the player's own levels
+    PAGE_EDITOR = 13,      // the level editor
+    PAGE_HIGH_SCORES = 21, // the high-score table (records.cpp)
+    PAGE_NEW_HIGH = 22,    // three letters for a run that entered the table (records.cpp)
+    PAGE_HELP = 23         // the controls (help.cpp)
 };
 
 // Network errors of the join and host pages; the number is the one the page reports.
@@ -66,6 +71,13 @@ struct MenuState {
     int levels_reached;    // the highest level it offers
     int turn_key;          // the held arrow: -1 left, 1 right, 0 none
     unsigned turn_next_ms; // when a held arrow steps again
+    // The high-score pages and the extra elements of the one-player and main pages (records.cpp,
+    // help.cpp).
+    char letters[4];     // the letters being entered
+    int letter_at;       // which of them the arrows change
+    int keys_seen;       // the entry's and the help's keys seen down last pass, one bit each
+    int extra_hovered;   // the pointer is on the page's text element (HIGH SCORES)
+    int highlighted_row; // the table's row just entered, -1 none
 };
 
 // What pressing fire on an element does.
@@ -127,6 +139,14 @@ extern int menu_start_level; // the level a CLASSIC ADVENTURE chosen in the menu
 // Called by the battle loop after GAME OVER: the menu comes back on the one-player page, the pointer
 // away from the button that would start a new run at once.
 void menu_ReturnAfterGameOver();
+
+// Called by MY LEVELS and the editor once level_own holds what to play: the match starts, and the menu
+// comes back on return_page after it.
+void menu_PlayOwnLevels(MenuState* state, int return_page);
+
+// Called by the outer loop after a match of own levels (MY LEVELS' PLAY, the editor's TEST): the menu
+// comes back on the page that started it.
+void menu_ReturnAfterOwnLevels();
 
 // Called by the outer loop with the mouse cursor shown; returns once a game is chosen or quit_game is set.
 void MainMenu();

@@ -3,8 +3,10 @@
 #include "sound/sound.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,16 +176,51 @@ void FreeChunks()
     pan_buffer_used = 0;
 }
 
+// Opens a sound file for SDL_mixer, or returns null with *reason set. Anything but a regular file is
+// refused: opening a FIFO (or a link to one) would wait for a writer, the window frozen meanwhile. It is
+// opened without waiting and then looked at, so the look is at the file that will be read.
+SDL_RWops* OpenSoundFile(const char* name, const char** reason)
+{
+    const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        *reason = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat status;
+    const int flags = fcntl(descriptor, F_GETFL);
+    FILE* stream = nullptr;
+    if (fstat(descriptor, &status) != 0 || flags < 0) {
+        *reason = std::strerror(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        *reason = "not a regular file"; // a pipe, a device, a directory
+    } else if (fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+               (stream = fdopen(descriptor, "rb")) == nullptr) {
+        *reason = std::strerror(errno);
+    }
+    if (stream == nullptr) {
+        close(descriptor);
+        return nullptr;
+    }
+    SDL_RWops* file = SDL_RWFromFP(stream, SDL_TRUE);
+    if (file == nullptr) {
+        std::fclose(stream);
+        *reason = SDL_GetError();
+    }
+    return file;
+}
+
 int LoadEffects()
 {
     // SDL 2 under sdl12-compat plays a cut-off WAV file up to where it stops, unless told to refuse it.
     setenv("SDL_WAVE_TRUNCATION", "strict", 0);
     for (int i = 0; i < SOUND_FILE_COUNT; i++) {
-        chunks[i][PAN_CENTRE] = Mix_LoadWAV(SOUND_FILES[i]);
+        const char* reason = nullptr;
+        SDL_RWops* file = OpenSoundFile(SOUND_FILES[i], &reason);
+        chunks[i][PAN_CENTRE] = file != nullptr ? Mix_LoadWAV_RW(file, 1) : nullptr;
         if (chunks[i][PAN_CENTRE] == nullptr) {
             char what[128];
             std::snprintf(what, sizeof what, "Impossible de charger \"%s\"", SOUND_FILES[i]);
-            SayNoSound("Mix_LoadWAV()", what, Mix_GetError());
+            SayNoSound("Mix_LoadWAV()", what, reason != nullptr ? reason : Mix_GetError());
             return -1;
         }
     }

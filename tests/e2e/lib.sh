@@ -1,11 +1,44 @@
 # Shared functions of the end-to-end tests: a private X server, the game under it, keys, screenshots and
 # waiting for output lines. Source it, then call e2e_init with the zorbix binary; everything started here
-# is stopped by the exit trap.
+# is stopped by the exit trap. A test script is tests/e2e/test_NAME.sh, run by ctest (label e2e) as
+# `bash test_NAME.sh path/to/zorbix` from the source tree; it prints PASS at the end.
+#
+# A new test usually reads:
+#     . "$(dirname "$0")/lib.sh"
+#     e2e_init "$1"
+#     e2e_start_xvfb 1280 960               # or e2e_start_xvfb for the bare 320 x 240 screen
+#     e2e_start_game_at_menu "$PWD"
+#     e2e_menu_key space                    # ... keys held until their effect shows
+#     e2e_quit_from_menu "what was tested"
+#     echo "PASS"
+#
+# Every X server a script starts is its own, on a display number Xvfb picks, so scripts run beside each
+# other (ctest runs them in parallel): nothing may use a fixed display, port or file outside E2E_TMP.
+# A script that needs the whole machine or a fixed resource says so in tests/CMakeLists.txt.
+#
+# The helpers, by what they are for:
+#   Set-up      e2e_init, e2e_start_xvfb [W H] (openbox on a W x H desktop, the player's case),
+#               e2e_start_bare_xvfb W H (no window manager: a kiosk), e2e_another_xvfb [W H] (one more
+#               bare server for a second game, its display in E2E_OTHER_DISPLAY), e2e_start_game,
+#               e2e_start_game_at_menu, e2e_stop_process, e2e_fail.
+#   Waiting     e2e_wait_until WHAT SECONDS COMMAND..., e2e_wait_line, e2e_wait_line_count, e2e_printed,
+#               e2e_line_count, e2e_lines_in_order, e2e_wait_exit (status in E2E_STATUS), e2e_game_ended.
+#               Every wait is on a condition, up to E2E_PATIENCE seconds; never a fixed sleep.
+#   The screen  e2e_find_window, e2e_viewport, e2e_to_screen, e2e_screenshot (the X screen),
+#               e2e_game_screenshot (the game's 320 x 240 picture at any scale), e2e_colours,
+#               e2e_changed_pixels, e2e_shot_differs, e2e_shot_matches, e2e_wait_changed,
+#               e2e_wait_matches, e2e_wait_still.
+#   Keys        e2e_hold_until KEY WHAT COMMAND... (held until the effect shows), e2e_hold,
+#               e2e_hold_exactly; the menu: e2e_wait_menu_page, e2e_menu_key, e2e_menu_start_match,
+#               e2e_quit_from_menu, e2e_pointer_to, e2e_read_mouse, e2e_expect_lit.
+# Positions are game pixels (0-319, 0-239) unless a name says screen.
 
 E2E_GAME=""        # absolute path of the zorbix binary
 E2E_TMP=""         # scratch directory, removed at exit
 E2E_XVFB_PID=""
 E2E_WM_PID=""      # openbox, on screens larger than the game's
+E2E_MORE_XVFB_PIDS="" # the servers e2e_another_xvfb started
+E2E_OTHER_DISPLAY="" # the display of the last of them
 E2E_GAME_PID=""
 E2E_OUT=""         # the game's standard output and standard error
 E2E_ERR=""
@@ -18,13 +51,14 @@ E2E_PATIENCE=60
 e2e_fail()
 {
     echo "FAIL: $*" >&2
-    if [ -n "$E2E_OUT" ] && [ -f "$E2E_OUT" ]; then
-        echo "--- game stdout:" >&2
-        cat -v "$E2E_OUT" >&2
-    fi
+    # The error output first: it is short and says why, where a long standard output would hide it.
     if [ -n "$E2E_ERR" ] && [ -f "$E2E_ERR" ]; then
         echo "--- game stderr:" >&2
         cat -v "$E2E_ERR" >&2
+    fi
+    if [ -n "$E2E_OUT" ] && [ -f "$E2E_OUT" ]; then
+        echo "--- game stdout:" >&2
+        cat -v "$E2E_OUT" >&2
     fi
     exit 1
 }
@@ -63,10 +97,11 @@ e2e_cleanup()
         kill "$E2E_WM_PID" 2>/dev/null
         wait "$E2E_WM_PID" 2>/dev/null
     fi
-    if [ -n "$E2E_XVFB_PID" ]; then
-        kill "$E2E_XVFB_PID" 2>/dev/null
-        wait "$E2E_XVFB_PID" 2>/dev/null
-    fi
+    local pid
+    for pid in $E2E_XVFB_PID $E2E_MORE_XVFB_PIDS; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
     if [ -n "$E2E_TMP" ]; then
         rm -rf "$E2E_TMP"
     fi
@@ -96,28 +131,32 @@ e2e_init()
     trap 'exit 1' INT TERM
 }
 
-# e2e_start_xvfb [WIDTH HEIGHT]: starts Xvfb on a free display (it picks the number itself and reports
-# it once it accepts clients). By default the screen is exactly the game's 320 × 240, with no window
-# manager: nothing would resize a full-screen window, so on a larger screen without one the window
-# would show only a corner of the scaled picture. Given a size, the screen is that large and openbox
-# runs on it, as on a player's desktop.
-e2e_start_xvfb()
+# e2e_launch_xvfb WIDTH HEIGHT: starts one more Xvfb on a free display (it picks the number itself and
+# reports it once it accepts clients); sets E2E_LAUNCHED_PID and E2E_LAUNCHED_DISPLAY.
+e2e_launch_xvfb()
 {
-    local width="${1:-320}" height="${2:-240}"
-    local display_file="$E2E_TMP/display"
-    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$display_file" 2>"$E2E_TMP/xvfb.log" &
-    E2E_XVFB_PID=$!
+    local display_file log
+    display_file=$(mktemp "$E2E_TMP/display.XXXXXX")
+    log="$display_file.log"
+    # -noreset: a screenshot taken while the game is still connecting would otherwise be the last
+    # client to leave, and the server's reset would drop the game's connection ("x11 not available").
+    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$display_file" 2>"$log" &
+    E2E_LAUNCHED_PID=$!
     local deadline=$((SECONDS + E2E_PATIENCE))
     while [ ! -s "$display_file" ]; do
-        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
-        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb ended: $(cat "$E2E_TMP/xvfb.log")"
-        sleep 0.1
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "Xvfb did not start: $(cat "$log")"
+        kill -0 "$E2E_LAUNCHED_PID" 2>/dev/null || e2e_fail "Xvfb ended: $(cat "$log")"
+        sleep 0.05
     done
-    export DISPLAY=":$(tr -d '\n' <"$display_file")"
-    export SDL_VIDEODRIVER=x11
-    E2E_SCREEN_W=$width
-    E2E_SCREEN_H=$height
-    E2E_WIN_X=0 E2E_WIN_Y=0 E2E_WIN_W=320 E2E_WIN_H=240
+    E2E_LAUNCHED_DISPLAY=":$(tr -d '\n' <"$display_file")"
+}
+
+# e2e_start_xvfb [WIDTH HEIGHT]: the test's X server, DISPLAY set to it. By default the screen is exactly
+# the game's 320 × 240, with no window manager. Given a size, the screen is that large and openbox runs
+# on it, as on a player's desktop (the game full screen, the picture scaled and centred).
+e2e_start_xvfb()
+{
+    e2e_start_bare_xvfb "${1:-320}" "${2:-240}"
     if [ $# -ge 2 ]; then
         command -v openbox >/dev/null || e2e_fail "missing tool: openbox"
         # openbox runs its start-up command once it has taken the screen over, just before it starts
@@ -129,6 +168,29 @@ e2e_start_xvfb()
     fi
 }
 
+# e2e_start_bare_xvfb WIDTH HEIGHT: the test's X server at that size with no window manager, as in a
+# kiosk or a plain xinit session; DISPLAY set to it.
+e2e_start_bare_xvfb()
+{
+    e2e_launch_xvfb "$1" "$2"
+    E2E_XVFB_PID=$E2E_LAUNCHED_PID
+    export DISPLAY="$E2E_LAUNCHED_DISPLAY"
+    export SDL_VIDEODRIVER=x11
+    E2E_SCREEN_W=$1
+    E2E_SCREEN_H=$2
+    E2E_WIN_X=0 E2E_WIN_Y=0 E2E_WIN_W=320 E2E_WIN_H=240
+}
+
+# e2e_another_xvfb [WIDTH HEIGHT]: one more bare X server (320 × 240 by default) for a second game,
+# stopped at exit; its display is in E2E_OTHER_DISPLAY, DISPLAY stays as it was. Run a command against
+# it as DISPLAY="$E2E_OTHER_DISPLAY" COMMAND.
+e2e_another_xvfb()
+{
+    e2e_launch_xvfb "${1:-320}" "${2:-240}"
+    E2E_MORE_XVFB_PIDS="$E2E_MORE_XVFB_PIDS $E2E_LAUNCHED_PID"
+    E2E_OTHER_DISPLAY=$E2E_LAUNCHED_DISPLAY
+}
+
 # e2e_start_game DIRECTORY [ARGUMENTS…]: starts the game from DIRECTORY (where it finds gfx/ and levels/).
 e2e_start_game()
 {
@@ -136,6 +198,13 @@ e2e_start_game()
     shift
     (cd "$directory" && exec "$E2E_GAME" "$@") >"$E2E_OUT" 2>"$E2E_ERR" &
     E2E_GAME_PID=$!
+}
+
+# e2e_start_game_at_menu DIRECTORY [ARGUMENTS…]: e2e_start_game, then waits for the first menu.
+e2e_start_game_at_menu()
+{
+    e2e_start_game "$@"
+    e2e_wait_line "MainMenu: returned from display_AddFill"
 }
 
 # e2e_wait_line TEXT: waits until a line of the game's standard output equals TEXT.
@@ -267,15 +336,15 @@ e2e_read_mouse_settled()
 # pixel in the middle of every game pixel, so that the game-pixel areas of the tests apply at any scale.
 e2e_game_screenshot()
 {
-    local whole="$E2E_TMP/whole.png" s left top width height
+    local s left top width height
     if [ "$E2E_SCREEN_W" -eq 320 ] && [ "$E2E_SCREEN_H" -eq 240 ]; then
         e2e_screenshot "$1" # the screen is the game's picture
         return
     fi
-    e2e_screenshot "$whole"
     read -r s left top width height < <(e2e_viewport)
-    convert "$whole" -crop "${width}x${height}+${left}+${top}" +repage -sample "320x240!" \
-        "$1" || e2e_fail "screenshot failed"
+    # One process reads the screen and samples it: no picture of the whole screen is written.
+    convert x:root -crop "${width}x${height}+${left}+${top}" +repage -sample "320x240!" "$1" 2>/dev/null ||
+        e2e_fail "screenshot failed"
 }
 
 E2E_PASS_MS=12  # estimated length of one menu pass, corrected by every hold of e2e_pointer_to

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Broken data stops the game at start-up with status 1 and a message naming the file, before any menu:
-# pictures missing, of the wrong size, cut short or no regular file, a level file with Windows line ends far down
-# the list, and level files that exist but cannot be read. Each case breaks a scratch copy of gfx/ and
+# pictures missing, of the wrong size, cut short or no regular file, a level file with Windows line ends
+# far down the list, and level files that exist but cannot be read; a sound file that is no regular file
+# only silences the game. Each case breaks a scratch copy of gfx/ and
 # levels/; the shipped data passes. The dummy video driver is asked for: nothing needs to be seen.
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -61,6 +62,19 @@ mkfifo "$data/gfx/fifo"
 ln -s ../fifo "$data/gfx/buttons/connect_on.jpg"
 fails_with "a link to a FIFO for a picture" \
     "Dans le fichier chargement.c (fonction IMG_Load): Impossible de charger l'image \"gfx/buttons/connect_on.jpg\". Raison: not a regular file"
+
+# A sound file that is a link to a FIFO: one line, and the game plays on in silence.
+cp -r sfx "$data/"
+rm "$data/sfx/pop3.wav"
+mkfifo "$data/sound_fifo"
+ln -s ../sound_fifo "$data/sfx/pop3.wav"
+e2e_start_game "$data"
+e2e_wait_line "main: calling MainMenu()"
+kill "$E2E_GAME_PID"
+e2e_wait_exit
+[ "$(cat "$E2E_ERR")" = "Dans le fichier sound.c (fonction Mix_LoadWAV()): Impossible de charger \"sfx/pop3.wav\", le jeu reste muet. Raison: not a regular file" ] ||
+    e2e_fail "a link to a FIFO for a sound: not the one line expected"
+rm -rf "$data/sfx"
 
 convert gfx/background/bg_full_menu.jpg "png:$data/gfx/background/bg_full_menu.jpg"
 e2e_start_game "$data"

@@ -31,7 +31,7 @@ mkdir "$E2E_TMP/elsewhere"
 cmake --install "$build_dir" --prefix "$E2E_TMP/prefix" >"$E2E_TMP/install.log" ||
     e2e_fail "cmake --install failed: $(cat "$E2E_TMP/install.log")"
 for file in bin/zorbix share/zorbix/gfx/fonts/16/bleu.png share/zorbix/levels/level1.txt \
-    share/zorbix/sfx/pop1.wav share/applications/zorbix.desktop share/icons/hicolor/256x256/apps/zorbix.png; do
+    share/zorbix/sfx/pop1.wav share/zorbix/music/menu.xm share/applications/zorbix.desktop share/icons/hicolor/256x256/apps/zorbix.png; do
     [ -e "$E2E_TMP/prefix/$file" ] || e2e_fail "cmake --install left out $file"
 done
 E2E_GAME="$E2E_TMP/prefix/bin/zorbix"

@@ -2,8 +2,9 @@
 # A player's journey on a 1280x960 desktop under openbox, with levels of our own that one shot clears
 # (and a last one that one shot loses): level 1 is cleared and level 2 reached, which the progress file
 # keeps; started again, CLASSIC ADVENTURE offers the level chooser, Enter plays level 2, and the lost
-# level after it shows GAME OVER before the one-player page comes back, where fire starts nothing. Where
-# nothing can be kept the game says so once and plays on.
+# level after it shows GAME OVER, then the entry of three letters for the high-score table, typed with
+# the pad, and the table before the one-player page comes back. Where nothing can be kept the game says
+# so once and plays on.
 # Set E2E_SHOTS to a directory to keep the screenshots.
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -12,9 +13,11 @@ e2e_start_xvfb 1280 960
 shots="${E2E_SHOTS:-$E2E_TMP}"
 repo="$PWD"
 
-# Game pixels (see lib.sh): the buttons of the main and one-player pages.
+# Game pixels (see lib.sh): the buttons of the main and one-player pages; the three letters of a new
+# high score.
 single_player=(112 120)
 classic_adventure=(62 120)
+letters=96x64+112+105
 
 game="$E2E_TMP/game"
 mkdir -p "$game/levels"
@@ -68,6 +71,13 @@ leave_and_quit()
     e2e_quit_from_menu "$1"
 }
 
+# entry_key KEY WHAT: KEY, held until the three letters show WHAT.
+entry_key()
+{
+    e2e_game_screenshot "$E2E_TMP/letters.png"
+    e2e_hold_until "$1" "$2" e2e_shot_differs "$E2E_TMP/letters.png" "$E2E_TMP/letters_after.png" "$letters" 20
+}
+
 # First run: nothing kept, CLASSIC ADVENTURE starts level 1 at once; one shot clears it.
 e2e_start_game "$game"
 start_level_one
@@ -91,13 +101,21 @@ e2e_hold_until space "level 3 in the progress file" progress_says 3
 e2e_wait_still "$shots/level3.png" 128x40+96+20 "level 3's top rows"
 e2e_hold_until space "GAME OVER" e2e_shot_differs "$shots/level3.png" "$shots/game_over.png" 288x64+16+65 3000
 echo "GAME OVER: $E2E_CHANGED pixels changed where it stands"
-e2e_wait_line_count "in MainMenu" 2
-e2e_wait_menu_page
-cp "$E2E_TMP/page.png" "$shots/after_game_over.png"
-# The pointer is on no button: fire, held all along, starts nothing.
+# The run entered the empty high-score table: fire, still held from the last shot, takes no letter;
+# up and fire spell BBA and fire on the last letter keeps it and shows the table.
 xdotool keydown space
-expect_no_match 1.5
+e2e_wait_line_count "in MainMenu" 2
+e2e_wait_still "$shots/entry.png" "$letters" "the entry of three letters"
 xdotool keyup space
+entry_key Up "B first"
+entry_key space "the second letter"
+entry_key Up "B second"
+entry_key space "the third letter"
+e2e_hold_until space "the high-score table" \
+    e2e_shot_differs "$E2E_TMP/letters.png" "$shots/high_scores.png" 320x240+0+0 3000
+grep -Eq '^HIGH [0-9]+ 3 BBA ' "$progress" || e2e_fail "no high score for BBA: $(cat "$progress")"
+e2e_hold_until Escape "the one-player page after the table" \
+    e2e_shot_matches "$E2E_TMP/menu_background.png" "$shots/after_game_over.png" "$E2E_MENU_BAND" 300
 e2e_menu_key Escape
 e2e_quit_from_menu "second run"
 grep -qx "LEVEL 3" "$progress" || e2e_fail "progress lost: $(cat "$progress")"

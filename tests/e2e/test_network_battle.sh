@@ -15,14 +15,11 @@ left_bubbles=128x120+20+20
 right_bubbles=128x120+172+20
 text_line=320x16+0+100
 
-# Two X servers, one game on each. The library keeps one game and one server: the host's are kept here.
-e2e_start_xvfb
-host_display="$DISPLAY"
-host_xvfb="$E2E_XVFB_PID"
-E2E_XVFB_PID=""
-rm -f "$E2E_TMP/display"
+# Two X servers, one game on each. The library keeps one game: the host's is kept here.
 e2e_start_xvfb
 join_display="$DISPLAY"
+e2e_another_xvfb
+host_display="$E2E_OTHER_DISPLAY"
 host_out="$E2E_TMP/host_stdout.txt"
 host_err="$E2E_TMP/host_stderr.txt"
 join_out="$E2E_TMP/join_stdout.txt"
@@ -32,7 +29,6 @@ host_game=""
 cleanup_both()
 {
     [ -z "$host_game" ] || e2e_stop_process "$host_game"
-    kill "$host_xvfb" 2>/dev/null
     e2e_cleanup
 }
 trap cleanup_both EXIT

@@ -32,6 +32,7 @@ server.bind(("127.0.0.1", 9714))
 server.listen(1)
 print("listening", flush=True)
 link, _ = server.accept()
+print("accepted", flush=True)
 if mode == "silent":
     time.sleep(120)
     sys.exit(0)
@@ -131,7 +132,8 @@ terminate_within "waiting for a client"
 start_peer silent
 start_game
 join_local_peer
-sleep 1 # a moment inside the wait for the opening
+# Connected: the game now waits for the opening.
+e2e_wait_until "the game to connect" "$E2E_PATIENCE" grep -q accepted "$E2E_TMP/peer.log"
 terminate_within "waiting for the opening"
 stop_peer
 

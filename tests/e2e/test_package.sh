@@ -24,6 +24,8 @@ for package in libsdl1.2-compat-shim libsdl1.2-compat libsdl-image1.2 libsdl-mix
     grep -qxF "$package" <<<"$depends" ||
         e2e_fail "the package does not depend on $package: '$(dpkg-deb -f "$deb" Depends)'"
 done
+duplicated=$(sort <<<"$depends" | uniq -d | tr '\n' ' ')
+[ -z "$duplicated" ] || e2e_fail "the package names ${duplicated}twice: '$(dpkg-deb -f "$deb" Depends)'"
 ! grep -qxF libsdl1.2debian <<<"$depends" ||
     e2e_fail "the package lets apt choose classic SDL 1.2: '$(dpkg-deb -f "$deb" Depends)'"
 

@@ -19,6 +19,8 @@ rate=""
 # 44100 Hz; the rate is found again from the recording), faster than real time: the recording is
 # measured by its size when something happens, and looked at once the game has ended.
 effects="launch pop1 pop2 pop3 pop4 pop5 pop6 menu_move menu_press"
+# The effects are looked for alone: the music (test_music.sh hears it with them) stays off.
+export ZORBIX_MUSIC=0
 
 # The size of the recording now: where in it a sound started now will be.
 mark()

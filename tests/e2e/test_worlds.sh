@@ -98,6 +98,8 @@ for shot in 1 2 3; do
 done
 # START leaves the level for the chooser, and again for the one-player page.
 e2e_hold_until Escape "menu after START" e2e_printed "in MainMenu" 2
+# The chooser waits to see START released before it takes the next press.
+e2e_wait_still "$E2E_TMP/chooser_again.png" 320x120+0+120 "the chooser after the level"
 [ -f "$E2E_TMP/menu_background.png" ] || convert "$repo/gfx/background/bg_full_menu.jpg" "$E2E_TMP/menu_background.png"
 e2e_hold_until Escape "the one-player page after the chooser" \
     e2e_shot_matches "$E2E_TMP/menu_background.png" "$E2E_TMP/page.png" "$E2E_MENU_BAND" 300

@@ -30,13 +30,18 @@ TEST(Desktop, ThePictureIsScaledToFitAndCentred)
     }
 }
 
+// Framed under a window manager; without one the window may take the whole screen.
 TEST(Desktop, TheWindowTakesTheLargestScaleThatFitsWithItsFrame)
 {
-    EXPECT_EQ(display_LargestWindowScale(1280, 960), 3);
-    EXPECT_EQ(display_LargestWindowScale(1920, 1080), 4);
-    EXPECT_EQ(display_LargestWindowScale(3840, 2160), 8);
-    EXPECT_EQ(display_LargestWindowScale(320, 240), 1);
-    EXPECT_EQ(display_LargestWindowScale(0, 0), 1);
+    EXPECT_EQ(display_LargestWindowScale(1280, 960, true), 3);
+    EXPECT_EQ(display_LargestWindowScale(1920, 1080, true), 4);
+    EXPECT_EQ(display_LargestWindowScale(3840, 2160, true), 8);
+    EXPECT_EQ(display_LargestWindowScale(320, 240, true), 1);
+    EXPECT_EQ(display_LargestWindowScale(0, 0, true), 1);
+    EXPECT_EQ(display_LargestWindowScale(1280, 960, false), 4);
+    EXPECT_EQ(display_LargestWindowScale(640, 480, false), 2);
+    EXPECT_EQ(display_LargestWindowScale(1920, 1080, false), 4);
+    EXPECT_EQ(display_LargestWindowScale(320, 240, false), 1);
 }
 
 // SDL12COMPAT_WINDOW_SCALING is the user's: taken as it is when a window could have that scale, raised
@@ -75,7 +80,8 @@ TEST(Desktop, AnUnusableWindowScalingCountsAsUnset)
                 unsetenv("ZORBIX_WINDOW");
                 setenv("SDL12COMPAT_WINDOW_SCALING", value, 1);
                 display_InitSDL();
-                const int largest = display_LargestWindowScale(display_desktop_width, display_desktop_height);
+                const int largest =
+                    display_LargestWindowScale(display_desktop_width, display_desktop_height, true);
                 const std::string handed_on = std::getenv("SDL12COMPAT_WINDOW_SCALING");
                 std::exit(display_window_scale == largest && handed_on == std::to_string(largest) ? 0 : 2);
             },

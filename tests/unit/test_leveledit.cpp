@@ -162,12 +162,14 @@ TEST(LevelEdit, FileTextReadsBackWithItsPar)
               LEVELFILE_NO_ERROR);
     EXPECT_EQ(Grid(back), Grid(level));
     EXPECT_STREQ(back.name, "Over theTop");
-    EXPECT_EQ(leveledit_ReadPar(reinterpret_cast<unsigned char*>(text), length), 12);
+    EXPECT_EQ(back.par, 12);
 
     leveledit_New(&level, 1);
     length = leveledit_Format(&level, 0, text, sizeof text);
     EXPECT_STREQ(text, "L\nF\n");
-    EXPECT_EQ(leveledit_ReadPar(reinterpret_cast<unsigned char*>(text), length), 0);
+    ASSERT_EQ(levelfile_ReadBuffer(reinterpret_cast<unsigned char*>(text), length, &back),
+              LEVELFILE_NO_ERROR);
+    EXPECT_EQ(back.par, 0);
     EXPECT_EQ(leveledit_Format(&level, 0, text, 3), -1);
 }
 

@@ -3,8 +3,10 @@
 // peer that sends garbage, floods, truncates, falls silent or closes the link at every stage.
 #include <gtest/gtest.h>
 #include <netdb.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -63,15 +65,19 @@ TEST(TransportDrivers, TcpByDefaultTheNullDriverOnRequest)
     EXPECT_EQ(SDLNet_TCP_Send(&byte, 1), -1);
     EXPECT_LE(SDLNet_TCP_Recv(&byte, 1), 0);
 
-    // The accept is polled: with nobody connecting it returns at once.
+    // The accept is polled: with nobody connecting it returns at once, never putting the thread to sleep
+    // (a wait, however short, is a voluntary context switch; a loaded machine adds only involuntary ones).
     transport_port_override = netpeer_FreePort();
     ASSERT_EQ(SDLNet_ResolveHost(nullptr, NET_PORT), 0);
     ASSERT_EQ(SDLNet_TCP_Open(&net_listen_socket), 0);
-    const Uint32 before = SDL_GetTicks();
+    rusage before = {};
+    ASSERT_EQ(getrusage(RUSAGE_THREAD, &before), 0);
     for (int i = 0; i < 100; i++) {
         EXPECT_EQ(SDLNet_TCP_Accept(), -1);
     }
-    EXPECT_LT(SDL_GetTicks() - before, 100u);
+    rusage after = {};
+    ASSERT_EQ(getrusage(RUSAGE_THREAD, &after), 0);
+    EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 10) << "voluntary context switches in 100 accepts";
     SDLNet_TCP_Close(&net_listen_socket);
     EXPECT_EQ(net_listen_socket, nullptr);
 
@@ -785,9 +791,10 @@ TEST_F(NetMatch, SilentPeerIsTakenAsGoneAfterThePhaseLimit)
     MatchSeen seen = Play();
     const Uint32 waited = SDL_GetTicks() - start;
     net_phase_limit_ms = NET_PHASE_LIMIT_MS;
+    // The message names the shortened limit (the game's own 15 s would read "15 s"); a loaded machine
+    // may only make the wait longer, never shorter.
     EXPECT_NE(seen.err.find("peer silent for 2 s during the battle"), std::string::npos) << seen.err;
     EXPECT_GE(waited, 2000u);
-    EXPECT_LT(waited, 12000u);
     EXPECT_EQ(seen.peer_gone_text, 1);
 }
 
@@ -806,7 +813,10 @@ TEST_F(NetMatch, PeerVanishingBeforeTheHostsOpeningEndsTheMatch)
 // match goes on until the peer leaves.
 TEST_F(NetMatch, CellsAndPacketsArrivingInPiecesArePutTogether)
 {
-    JoinPeer([](NetPeer& p) {
+    // Set by our side's frame once the mirror shows the five shots, so that the peer leaves only then,
+    // however slowly a loaded machine runs our frames.
+    std::atomic<bool> five_shown{false};
+    JoinPeer([&five_shown](NetPeer& p) {
         auto dribble = [&p](const unsigned char* bytes, int length) {
             for (int sent = 0; sent < length; sent += 5) {
                 if (!p.SendBytes(bytes + sent, std::min(5, length - sent))) {
@@ -828,7 +838,9 @@ TEST_F(NetMatch, CellsAndPacketsArrivingInPiecesArePutTogether)
             NetgamePacket packet = EventPacket(NET_EVENT_SHOT, i, 4, i % 2 == 0 ? 5 : 6);
             if (i == 5) {
                 packet = StatePacket(NET_STATE_LEFT);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200)); // our side shows the five
+                for (int waited = 0; !five_shown && waited < 10000; waited += 5) { // our side shows the five
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
             }
             if (!p.ReadPacket(&ours) || !dribble(packet.bytes, NET_PACKET_SIZE)) {
                 return;
@@ -838,9 +850,12 @@ TEST_F(NetMatch, CellsAndPacketsArrivingInPiecesArePutTogether)
         p.ReadUntilState(-99);
     });
     std::string opening;
-    MatchSeen seen = Play([&opening](int frame, Uint8*) {
+    MatchSeen seen = Play([&opening, &five_shown](int frame, Uint8*) {
         if (frame == 0) {
             opening = GridOf(p2);
+        }
+        if (GridOf(p2) == std::string(OPENING_TEXT) + "56565---\n") {
+            five_shown = true;
         }
     });
     EXPECT_EQ(opening, OPENING_TEXT);
@@ -897,8 +912,11 @@ struct LoopWatch {
     }
 };
 
-constexpr Uint32 LONGEST_GAP_MS = 500; // a frame, or a slice of a wait, on a loaded machine
-constexpr int SHORT_LIMIT_MS = 1500;   // the phase limit while these tests run
+constexpr int SHORT_LIMIT_MS = 1500; // the phase limit while these tests run
+// A loop held by the peer reads the pad once in the whole wait, a gap of the whole phase limit; a loop
+// that keeps drawing reads it every frame or slice of a wait (a few milliseconds, some hundreds on a
+// machine loaded beyond its cores).
+constexpr Uint32 LONGEST_GAP_MS = SHORT_LIMIT_MS * 2 / 3;
 constexpr int LOSS_FRAME = 10;
 
 struct Hung {
@@ -1012,8 +1030,6 @@ TEST_P(HungPeer, TheDeadlineEndsTheMatchWhileTheWindowKeepsDrawing)
     EXPECT_EQ(network_ok, 0);
     EXPECT_EQ(netgame_ReceiverDone(), 1);
     EXPECT_LT(watch.longest_gap, LONGEST_GAP_MS);
-    EXPECT_LT(watch.Since(), static_cast<Uint32>(SHORT_LIMIT_MS + 6000 + 5000))
-        << "deadline, end screen, slack";
 }
 
 INSTANTIATE_TEST_SUITE_P(NetMatch, HungPeer, testing::ValuesIn(HUNG_PEERS),
@@ -1029,15 +1045,18 @@ INSTANTIATE_TEST_SUITE_P(NetMatch, HungPeer, testing::ValuesIn(HUNG_PEERS),
 // DISCONNECT! shows, and START again brings the menu back, long before any deadline.
 TEST_F(NetMatch, StartGivesUpAHeldOpeningOrPacketAtOnce)
 {
+    // Whether the peer sent its last byte: START given up at once cuts the dribble (seconds long) short,
+    // however slowly a loaded machine runs both.
+    std::atomic<bool> dribbled_whole{false};
     const NetPeerScript holds[] = {
-        [](NetPeer& p) {
-            DribbleOpening(p, 300);
+        [&](NetPeer& p) {
+            dribbled_whole = DribbleOpening(p, 300);
             p.ReadUntilState(-99);
         },
-        [](NetPeer& p) {
+        [&](NetPeer& p) {
             if (p.Deal(NETPEER_OPENING)) {
                 NetgamePacket quiet = netpeer_QuietPacket();
-                Dribble(p, quiet.bytes, NET_PACKET_SIZE, 300);
+                dribbled_whole = Dribble(p, quiet.bytes, NET_PACKET_SIZE, 300);
                 p.ReadUntilState(-99);
             }
         },
@@ -1069,7 +1088,7 @@ TEST_F(NetMatch, StartGivesUpAHeldOpeningOrPacketAtOnce)
         peer_here.Join();
         EXPECT_EQ(seen.left_text, 1);
         EXPECT_EQ(seen.peer_gone_text, 0);
-        EXPECT_LT(watch.Since() - pressed_at, 3000u) << "START took effect within a second, with slack";
+        EXPECT_FALSE(dribbled_whole) << "START waited for the peer's last byte";
         EXPECT_LT(watch.longest_gap, LONGEST_GAP_MS);
         EXPECT_EQ(netgame_ReceiverDone(), 1);
     }

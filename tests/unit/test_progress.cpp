@@ -254,7 +254,7 @@ TEST_F(ProgressFile, DamagedLineIsIgnoredOnceAndDropped)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("bad LEVEL line"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_STREQ(progress_TakeNotice(), "SAVE BROKEN");
+    EXPECT_STREQ(progress_TakeNotice(), "BAD SAVE!");
     EXPECT_EQ(progress_TakeNotice(), nullptr) << "said once";
     EXPECT_EQ(progress.highest_level, 1);
     EXPECT_EQ(progress_Best(3)->score, 100) << "the rest is read";
@@ -275,7 +275,7 @@ TEST_F(ProgressFile, NewerFileIsReadButNeverReplaced)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("newer version"), std::string::npos) << said;
-    EXPECT_STREQ(progress_TakeNotice(), "NEWER SAVE!");
+    EXPECT_STREQ(progress_TakeNotice(), "NOT SAVED");
     EXPECT_EQ(progress.highest_level, 31) << "the game plays on with what it noted";
     EXPECT_EQ(Read(root + "/progress"), newer);
 
@@ -330,7 +330,7 @@ TEST_F(ProgressFile, FailedSaveIsTriedAgain)
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_TRUE(progress_WriteFailed());
-    EXPECT_STREQ(progress_TakeNotice(), "NOT SAVED!");
+    EXPECT_STREQ(progress_TakeNotice(), "NOT SAVED");
 
     ASSERT_EQ(unlink(directory.c_str()), 0); // space freed
     testing::internal::CaptureStderr();
