@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "base/gamemode.h"
 #include "base/timer.h"
 #include "board/landing.h"
 #include "sound/sound.h"
@@ -131,9 +130,7 @@ int flight_LoadedShotX(const PlayerField* field)
 void flight_Fire(PlayerField* field, double angle)
 {
     field->shot_flying = 1;
-    if (game_mode != MODE_SOLO) {
-        field->shot_speed = SHOT_SPEED;
-    }
+    field->shot_speed = SHOT_SPEED; // a penalty bubble may have flown last, faster
     field->shot_angle = angle;
     sound_Play(SOUND_LAUNCH, 0, field_MiddleX(field));
 }

@@ -80,7 +80,8 @@ struct NetgamePacket {
     unsigned char bytes[NET_PACKET_SIZE];
 };
 
-constexpr int NET_MIRROR_SHIFT = DUEL_FIELD_SHIFT; // 304, between the two fields' field_left
+constexpr int NET_MIRROR_SHIFT = DUEL_FIELD_SHIFT; // between the two fields' field_left
+static_assert(NET_MIRROR_SHIFT == 304, "a peer mirrors the shots it receives by this much");
 constexpr int NET_PENALTY_PER_PACKET = 127; // what one signed byte carries; the rest waits for the next
 constexpr int NET_PENALTY_OWED_MAX = 10000; // more owed than this cannot come from a real battle
 
@@ -119,8 +120,9 @@ void mailbox_Reset(const NetLauncher* launcher);
 
 // Hands over one frame of this side. Landings and rows go in together, so that a row pushed after
 // a shot is waiting when that shot's event is sent. A full queue drops the rest: 500 unsent landings
-// or 20 unsent rows mean the link has stalled.
-void mailbox_PostLocal(const NetLocalReport* report);
+// or 20 unsent rows mean the link has stalled, and penalty bubbles that would make more than 10,000 owed
+// are dropped too. Returns the penalty bubbles taken: the report's, or 0 when they were dropped.
+int mailbox_PostLocal(const NetLocalReport* report);
 // Player 1 has lost this battle: the next packets say so.
 void mailbox_SetLocalLost();
 // The player leaves the match: the next packet carries state 2 and is the last.
