@@ -135,11 +135,12 @@ void loop_MeasureFrameTime()
 
 void loop_ResetFrameQueues(int keep_fills)
 {
-    if (!keep_fills) {
-        fill_count = 0;
+    if (keep_fills) {
+        display_ClearBackQueue();
+        display_SetFillMark();
+    } else {
+        display_ClearQueues();
     }
-    back_fill_count = 0;
-    fill_added_since_mark = 0;
     transparent_cell_count = 0;
 }
 

@@ -102,7 +102,7 @@ static void StartReceiverThread()
 void InitOneBattle()
 {
     // The battle's opening drawings are the first entries its first frame shows.
-    fill_count = 0;
+    display_ClearQueues();
 
     PlayerField* p1 = &player1_field;
     PlayerField* p2 = &player2_field;

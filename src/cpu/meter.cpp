@@ -16,9 +16,7 @@
 // What a frame of the battle loop clears and the drawing consumes; the meter draws nothing.
 static void ForgetDrawing(PlayerField* field)
 {
-    fill_count = 0;
-    back_fill_count = 0;
-    fill_added_since_mark = 0;
+    display_ClearQueues();
     transparent_cell_count = 0;
     field->effects.pop_effect_count = 0;
     field->effects.fall_effect_count = 0;
@@ -30,7 +28,7 @@ void meter_StartLevel(const LevelFileData* level, int32_t seed)
     random_seed = seed;
     PlayerField* field = &player1_field;
     field->cpu_level = CPU_HUMAN;
-    fill_count = 0;
+    display_ClearQueues();
     field_ResetSide(field);
     field->ceiling_drops = 0;
     field->shots_since_push = -1;

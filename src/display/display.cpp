@@ -692,6 +692,18 @@ void display_DropFillsSinceMark()
     fill_added_since_mark = 0;
 }
 
+void display_ClearQueues()
+{
+    fill_count = 0;
+    back_fill_count = 0;
+    fill_added_since_mark = 0;
+}
+
+void display_ClearBackQueue()
+{
+    back_fill_count = 0;
+}
+
 // ---- Rectangle templates ----
 
 // Logical size of a picture: twice its pixel size (pictures are stored at half size).

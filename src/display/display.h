@@ -105,6 +105,10 @@ void display_DrawFill(int index);
 void display_DrawBackFill(int index);
 void display_SetFillMark();
 void display_DropFillsSinceMark();
+// Empties the fill and back-fill queues and sets a fresh mark: a frame or a menu pass starts afresh.
+void display_ClearQueues();
+// Empties the back-fill queue only (the first frame of a battle draws the fills its start queued).
+void display_ClearBackQueue();
 
 // Gives the rectangle templates their start-up sizes; called once after the pictures are loaded.
 void display_SetTemplateSizes();

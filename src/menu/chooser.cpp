@@ -201,7 +201,7 @@ void RunPass(MenuState* state, const MenuPage* page)
         state->fire_released = 1;
     }
 
-    fill_count = 0;
+    display_ClearQueues();
     if (!state->menu_deja_affiche) {
         menu_DrawPage(state, page);
         DrawLevelPage(state);

@@ -556,7 +556,7 @@ const char* HelpLine()
 
 void DrawPage()
 {
-    fill_count = 0;
+    display_ClearQueues();
     DrawField();
     DrawPicker();
     for (int t = 0; t < TOOL_COUNT; t++) {

@@ -56,7 +56,7 @@ void RunPass(MenuState* state, const MenuPage* page)
     UpdateMenuCursor(&x, &y);
     const Uint8* keys = GP2X_GetKeyState(nullptr);
     const int pressed = PressedKeys(state, keys, UpdateMenuCursor(nullptr, nullptr));
-    fill_count = 0;
+    display_ClearQueues();
     if (!state->menu_deja_affiche) {
         menu_QueueFullScreen(bg_full_menu);
         state->menu_deja_affiche = 1;

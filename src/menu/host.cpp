@@ -56,7 +56,7 @@ void DrawHostAddresses()
 // pointer does not move meanwhile.
 void RunPass(MenuState* state, const MenuPage*)
 {
-    fill_count = 0;
+    display_ClearQueues();
     if (!state->menu_deja_affiche) {
         menu_QueueFullScreen(bg_plage_2j);
         state->menu_deja_affiche = 1;
@@ -108,6 +108,10 @@ void RunPass(MenuState* state, const MenuPage*)
     if (state->error == HOST_ERROR_UNRESOLVED) {
         menu_DrawError("THE ADDRESS COULD NOT BE RESOLVED!", 70, 120);
     } else if (state->error == HOST_ERROR_PORT_IN_USE) {
+        // Nobody can come while the port is taken: the waiting text goes, the screen drawn afresh under
+        // the error.
+        display_ClearQueues();
+        menu_QueueFullScreen(bg_plage_2j);
         menu_DrawError("PORT ALREADY IN USE!", 160, 230);
     }
     menu_GoToPage(state, PAGE_NETWORK);

@@ -40,12 +40,23 @@ const ErrorText JOIN_ERROR_TEXTS[] = {
     {"CANNOT CONNECT TO SERVER!", 110, 120},
 };
 
-int join_given_up = 0; // START during the connect
+int join_given_up = 0;                 // START during the connect
+const MenuState* connecting = nullptr; // the page's state while CONNECT waits for the host
 
-// Called between the short slices of a connect: the page keeps drawing, a quit request is honoured,
-// and START gives the connect up.
+void DrawQueued()
+{
+    for (int i = 0; i < fill_count; i++) {
+        display_DrawFill(i);
+    }
+}
+
+// Called between the short slices of a connect: the page keeps drawing (its title waves on), a quit
+// request is honoured, and START gives the connect up.
 int KeepJoinAlive()
 {
+    display_ClearQueues();
+    display_DrawWaveText(connecting->title_length, FONT_MEDIUM, join_page.title_x, bg_full_menu);
+    DrawQueued();
     const Uint8* keys = pad_KeepWindowAlive();
     if (keys[SDLK_ESCAPE]) {
         join_given_up = 1;
@@ -66,7 +77,11 @@ void Connect(MenuState* state)
     if (state->address_length == 0) {
         state->error = JOIN_ERROR_NO_ADDRESS;
     } else {
+        // What this pass queued (the lit CONNECT) is shown before the wait, which draws its own.
+        DrawQueued();
+        connecting = state;
         const int joined = link_Join(state->address, KeepJoinAlive);
+        connecting = nullptr;
         if (joined == LINK_UNRESOLVED) {
             state->error = JOIN_ERROR_UNRESOLVED;
         } else if (joined != LINK_OK && join_given_up == 1) {
@@ -186,7 +201,7 @@ void Enter(MenuState* state)
 void RunOpenPage(MenuState* state, const MenuPage* page)
 {
     // Draw
-    fill_count = 0;
+    display_ClearQueues();
     if (!state->menu_deja_affiche) {
         DrawJoinPage(state, page);
     }

@@ -398,7 +398,7 @@ void menu_RunButtonPass(MenuState* state, const MenuPage* page)
     }
 
     // Draw
-    fill_count = 0;
+    display_ClearQueues();
     if (!state->menu_deja_affiche) {
         menu_DrawPage(state, page);
     }

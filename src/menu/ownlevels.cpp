@@ -146,7 +146,7 @@ void DescribeSelected()
 
 void DrawPage()
 {
-    fill_count = 0;
+    display_ClearQueues();
     display_AddFill(bg_full_menu, &full_screen_rect, &full_screen_rect);
     Text("MY LEVELS", FONT_ORANGE, FONT_MEDIUM, (LOGICAL_WIDTH - 9 * GLYPH_WIDTHS[FONT_MEDIUM]) / 2, TITLE_Y);
     for (int i = 0; i < VISIBLE_LINES && page.first_shown + i < mylevel_count; i++) {

@@ -679,6 +679,11 @@ TEST_F(MenuTcpTest, HostReportsThePortInUse)
     EXPECT_EQ(RedText(230), "PORT ALREADY IN USE!");
     EXPECT_EQ(menu_page, PAGE_NETWORK);
     EXPECT_EQ(state.done, 0);
+    // The error is shown on the page's background, without the waiting text.
+    EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 130), "");
+    const int background = QueuedAt(bg_plage_2j, 0, 0);
+    ASSERT_GE(background, 0);
+    EXPECT_LT(background, QueuedAt(font_sheets[FONT_ROUGE], 160, 230));
 }
 
 TEST_F(MenuTcpTest, StartCancelsTheWaitAndFreesThePort)
