@@ -69,16 +69,31 @@ static void QueueCentred(const char* text, int colour, int y)
     display_DrawText(count, colour, FONT_SMALL, (LOGICAL_WIDTH - count * GLYPH_WIDTHS[FONT_SMALL]) / 2, y);
 }
 
+// The best kept for the level being played: levels/' by number, an own level's by its file name (none
+// for an own level without one).
+static const ProgressBest* KeptBest()
+{
+    if (level_own_count == 0) {
+        return progress_Best(level_number);
+    }
+    return level_OwnFile()[0] != '\0' ? progress_Mine(level_OwnFile()) : nullptr;
+}
+
 static void CountClear()
 {
     level_counted = 1;
     level_stars = score_Cleared(level_par_used);
-    const ProgressBest* kept = progress_Best(level_number);
+    const ProgressBest* kept = KeptBest();
     best_before = kept != nullptr && kept->stars > 0 ? kept->score : 0;
     new_best = 0;
     if (level_own_count == 0) {
         new_best = progress_NoteBest(level_number, score_level, level_stars, score_level_shots) &&
                    score_level > best_before;
+    } else if (level_OwnFile()[0] != '\0') {
+        new_best = progress_NoteMine(level_OwnFile(), score_level, level_stars, score_level_shots) &&
+                   score_level > best_before;
+        std::printf("own level %s: score %d, %d stars, %d shots, par %d\n", level_OwnFile(), score_level,
+                    level_stars, score_level_shots, level_par_used);
     }
 }
 
@@ -94,7 +109,7 @@ void solo_QueueClearResults()
     QueueCentred(line, FONT_ORANGE, RESULTS_Y + RESULTS_LINE);
     std::snprintf(line, sizeof line, level_stars == 1 ? "%d STAR" : "%d STARS!", level_stars);
     QueueCentred(line, FONT_JAUNE, RESULTS_Y + 2 * RESULTS_LINE);
-    if (level_own_count > 0) {
+    if (level_own_count > 0 && level_OwnFile()[0] == '\0') {
         return;
     }
     if (new_best) {

@@ -25,6 +25,7 @@ int level_par = 0;
 SDL_Surface* level_screen_background = nullptr;
 LevelFileData level_own[LEVEL_OWN_MAX];
 int level_own_count = 0;
+char level_own_file[LEVEL_OWN_MAX][LEVEL_OWN_FILE_SIZE];
 
 static const char* const LEVEL_FILE_FORMAT = "levels/level%d.txt";
 static const char* const FIRST_LEVEL_FILE = "levels/level1.txt";
@@ -242,8 +243,31 @@ void level_PlayOwn(const LevelFileData* levels, int count)
 {
     level_own_count = 0;
     for (int i = 0; i < count && i < LEVEL_OWN_MAX; i++) {
+        level_own_file[level_own_count][0] = '\0';
         level_own[level_own_count++] = levels[i];
     }
+}
+
+void level_NameOwn(int index, const char* file)
+{
+    if (index < 0 || index >= LEVEL_OWN_MAX) {
+        return;
+    }
+    const char* slash = strrchr(file, '/');
+    const char* name = slash != nullptr ? slash + 1 : file;
+    const size_t length = strlen(name);
+    level_own_file[index][0] = '\0';
+    if (length < LEVEL_OWN_FILE_SIZE) {
+        memcpy(level_own_file[index], name, length + 1);
+    }
+}
+
+const char* level_OwnFile()
+{
+    if (level_own_count == 0 || level_number < 1 || level_number > level_own_count) {
+        return "";
+    }
+    return level_own_file[level_number - 1];
 }
 
 int level_AddOwn(const LevelFileData* level)
@@ -251,6 +275,7 @@ int level_AddOwn(const LevelFileData* level)
     if (level_own_count >= LEVEL_OWN_MAX) {
         return 0;
     }
+    level_own_file[level_own_count][0] = '\0';
     level_own[level_own_count++] = *level;
     return 1;
 }

@@ -24,11 +24,19 @@ void level_Lay(PlayerField* field, const LevelFileData* data, int draw);
 // Own levels: levels read from the player's files (the editor's TEST, MY LEVELS' PLAY, the command
 // line's --level) that the solo game plays in order in place of levels/ while level_own_count is not 0.
 constexpr int LEVEL_OWN_MAX = 100;
+constexpr int LEVEL_OWN_FILE_SIZE = 64;
 extern LevelFileData level_own[LEVEL_OWN_MAX];
 extern int level_own_count;
-void level_PlayOwn(const LevelFileData* levels, int count); // copies at most LEVEL_OWN_MAX
+// The file name each own level's best is kept under (the progress file's MINE lines), "" for a level
+// whose best is not kept (the editor's TEST plays a level that may differ from its file).
+extern char level_own_file[LEVEL_OWN_MAX][LEVEL_OWN_FILE_SIZE];
+void level_PlayOwn(const LevelFileData* levels, int count); // copies at most LEVEL_OWN_MAX; no file names
 int level_AddOwn(const LevelFileData* level);               // 0 when the list is full
-void level_StopOwn();                                       // levels/ again
+// Names own level `index` (from 0) after its file: the last part of the path, "" when it does not fit.
+void level_NameOwn(int index, const char* file);
+// The file name of the own level being played, "" when none or when levels/ are played.
+const char* level_OwnFile();
+void level_StopOwn(); // levels/ again
 
 // Number of level files, counted from level 1 up to the first number that has none (0 when there is
 // no level 1); while own levels are played, their number. Reads no file, so a menu may call it while

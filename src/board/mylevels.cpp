@@ -266,7 +266,8 @@ int mylevels_Delete(const char* file)
     return unlink(path) == 0 || errno == ENOENT;
 }
 
-int mylevels_ReadCommandLine(const char* path, LevelFileData* levels, int max)
+int mylevels_ReadCommandLine(const char* path, LevelFileData* levels, char (*files)[MYLEVELS_FILE_NAME_SIZE],
+                             int max)
 {
     struct stat status;
     if (stat(path, &status) != 0) {
@@ -280,6 +281,12 @@ int mylevels_ReadCommandLine(const char* path, LevelFileData* levels, int max)
             fprintf(stderr, "zorbix: %s: %s\n", path, why);
             return -1;
         }
+        const char* slash = strrchr(path, '/');
+        const char* name = slash != nullptr ? slash + 1 : path;
+        files[0][0] = '\0';
+        if (strlen(name) < MYLEVELS_FILE_NAME_SIZE) {
+            snprintf(files[0], MYLEVELS_FILE_NAME_SIZE, "%s", name);
+        }
         return 1;
     }
     static MyLevel entries[MYLEVELS_MAX];
@@ -292,6 +299,7 @@ int mylevels_ReadCommandLine(const char* path, LevelFileData* levels, int max)
             bad++;
         } else {
             levels[i] = entries[i].level;
+            snprintf(files[i], MYLEVELS_FILE_NAME_SIZE, "%s", entries[i].file);
         }
     }
     if (left_out > 0) {

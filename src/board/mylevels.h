@@ -52,6 +52,8 @@ int mylevels_Save(const LevelFileData* level, int par, const char* file, int may
 int mylevels_Delete(const char* file);
 
 // Reads a level file, or every level file of a folder in the order of their names, for `zorbix
-// --level`. Returns the number of levels read into levels (at most max), or -1 after writing one line
-// per bad file (and for a folder without levels) to standard error.
-int mylevels_ReadCommandLine(const char* path, LevelFileData* levels, int max);
+// --level`, with each one's file name (the last part of its path, "" when longer than a name of the
+// folder may be) into files. Returns the number of levels read into levels (at most max), or -1 after
+// writing one line per bad file (and for a folder without levels) to standard error.
+int mylevels_ReadCommandLine(const char* path, LevelFileData* levels, char (*files)[MYLEVELS_FILE_NAME_SIZE],
+                             int max);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include "base/sys.h"
 #include "display/chargement.h"
@@ -218,6 +219,35 @@ static int ReadXProperty(const XCalls& x, XDisplay* display, unsigned long windo
     return read;
 }
 
+using XIOErrorHandlerCall = int (*)(XDisplay*);
+using XSetIOErrorHandlerCall = XIOErrorHandlerCall (*)(XIOErrorHandlerCall);
+
+// Xlib's own answer to a lost X server is exit(1), whose handlers then talk to the dead server: SDL's
+// renderer tears down its OpenGL context there, which waits for ever or fails an assertion and aborts.
+// The game ends at once instead, through MyAtExit alone, with the same status.
+static int EndOnLostDisplay(XDisplay*)
+{
+    static const char message[] = "display.c: la connexion au serveur X est perdue\n";
+    const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+    (void)written;
+    MyAtExit();
+    _exit(1);
+}
+
+// Installed once, with SDL's x11 driver running; libX11 stays loaded for the handler's sake.
+static void HandleLostDisplay()
+{
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return;
+    }
+    auto set_io_error_handler =
+        reinterpret_cast<XSetIOErrorHandlerCall>(dlsym(library, "XSetIOErrorHandler"));
+    if (set_io_error_handler != nullptr) {
+        set_io_error_handler(EndOnLostDisplay);
+    }
+}
+
 // Asks the X server, as the window manager's own specification (EWMH) says: a running window manager
 // names its check window on the root window and again on that window itself (a stale name left by one
 // that has gone fails the second reading), and lists _NET_WM_STATE_FULLSCREEN among what it supports.
@@ -328,6 +358,9 @@ SDL_Surface* display_InitSDL()
     SDL_VideoDriverName(driver, sizeof driver);
     const FullScreenSupport support =
         (IsCompat() && std::strcmp(driver, "x11") == 0) ? AskXServer() : FULL_SCREEN_BY_WINDOW_MANAGER;
+    if (std::strcmp(driver, "x11") == 0) {
+        HandleLostDisplay();
+    }
     display_full_screen_possible = support == FULL_SCREEN_BY_WINDOW_MANAGER;
     // Without a window manager no frame surrounds the window: the whole screen is the window's.
     ReadWindowVariable(display_LargestWindowScale(display_desktop_width, display_desktop_height,

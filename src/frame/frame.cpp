@@ -50,6 +50,7 @@ static int command_line_levels = 0;
 static void ReadCommandLineLevels(int argc, char** argv)
 {
     static LevelFileData levels[LEVEL_OWN_MAX];
+    static char files[LEVEL_OWN_MAX][MYLEVELS_FILE_NAME_SIZE];
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], LEVEL_OPTION) != 0) {
             continue;
@@ -58,11 +59,14 @@ static void ReadCommandLineLevels(int argc, char** argv)
             std::fprintf(stderr, "zorbix: %s needs a level file or a folder of them\n", LEVEL_OPTION);
             std::exit(1);
         }
-        int count = mylevels_ReadCommandLine(argv[i + 1], levels, LEVEL_OWN_MAX);
+        int count = mylevels_ReadCommandLine(argv[i + 1], levels, files, LEVEL_OWN_MAX);
         if (count < 0) {
             std::exit(1);
         }
         level_PlayOwn(levels, count);
+        for (int level = 0; level < count; level++) {
+            level_NameOwn(level, files[level]);
+        }
         command_line_levels = 1;
         return;
     }

@@ -26,10 +26,10 @@ constexpr int LIST_Y = 70;
 constexpr int LINE_HEIGHT = 36;
 constexpr int VISIBLE_LINES = 8;
 constexpr int NAME_X = 24;
-constexpr int NAME_GLYPHS = 19;
-constexpr int COLOURS_X = 360;
-constexpr int COLOUR_STEP = 28;
-constexpr int PAR_X = 584;
+constexpr int NAME_GLYPHS = 15;
+constexpr int COLOURS_X = 280;
+constexpr int COLOUR_STEP = 24; // the nine bubbles overlap a little
+constexpr int RESULT_X = 520;   // the stars earned, or the par while none is
 constexpr int STATUS_Y = LIST_Y + VISIBLE_LINES * LINE_HEIGHT + 4;
 constexpr int ACTIONS_Y = 394;
 constexpr int HELP_Y = 430;
@@ -114,10 +114,13 @@ void DrawLine(int index, int y)
             shown++;
         }
     }
-    if (entry.par > 0) {
-        char par[16];
-        std::snprintf(par, sizeof par, "%d", entry.par);
-        Text(par, FONT_VERT, FONT_SMALL, PAR_X, y + 8);
+    char result[16];
+    if (const ProgressBest* best = progress_Mine(entry.file); best != nullptr && best->stars > 0) {
+        std::snprintf(result, sizeof result, best->stars == 1 ? "%d STAR" : "%d STARS", best->stars);
+        Text(result, FONT_JAUNE, FONT_SMALL, RESULT_X, y + 8);
+    } else if (entry.par > 0) {
+        std::snprintf(result, sizeof result, "PAR %d", entry.par);
+        Text(result, FONT_VERT, FONT_SMALL, RESULT_X, y + 8);
     }
 }
 
@@ -204,6 +207,7 @@ int Act()
             return OWNLEVELS_STAY;
         }
         level_PlayOwn(&entry->level, 1);
+        level_NameOwn(0, entry->file);
         std::printf("mylevels: play %s\n", entry->file);
         return OWNLEVELS_PLAY;
     case ACTION_DELETE:
@@ -275,8 +279,12 @@ void ownlevels_Open()
     mylevels_Scan();
     std::printf("mylevels: %d files in %s\n", mylevel_count, mylevels_Directory());
     for (int i = 0; i < mylevel_count; i++) {
+        const ProgressBest* best = progress_Mine(mylevels[i].file);
         if (mylevels[i].broken) {
             std::printf("mylevels: %s is broken: %s\n", mylevels[i].file, mylevels[i].why);
+        } else if (best != nullptr && best->stars > 0) {
+            std::printf("mylevels: %s: %d stars, best %d in %d shots\n", mylevels[i].file, best->stars,
+                        best->score, best->shots);
         }
     }
     int selected = 0;

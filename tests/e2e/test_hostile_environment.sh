@@ -54,8 +54,8 @@ wait_menu_on_screen "broken pipe"
 e2e_quit_from_menu "broken pipe"
 [ -s "$E2E_TMP/first_line.txt" ] || e2e_fail "broken pipe: the reader got no line"
 
-# The X server goes away under the menu: Xlib ends the game, and SDL's own exit handler, which would
-# wait for the dead display for ever, is cut short.
+# The X server goes away under the menu: the game ends at once with status 1, through its own exit
+# trace, without SDL's exit handler, which would wait for the dead display or abort in its teardown.
 (exec "$E2E_GAME" >"$E2E_OUT" 2>"$E2E_ERR") &
 E2E_GAME_PID=$!
 wait_menu_on_screen "display gone"
@@ -65,4 +65,5 @@ E2E_XVFB_PID=""
 e2e_wait_exit
 [ "$E2E_STATUS" -eq 1 ] || e2e_fail "display gone: exit status $E2E_STATUS, expected 1"
 [ "$(tail -n 1 "$E2E_OUT")" = "MyAtExit: entered" ] || e2e_fail "display gone: the exit handler did not run"
+grep -aqF "la connexion au serveur X est perdue" "$E2E_ERR" || e2e_fail "display gone: no message saying so"
 echo "PASS"

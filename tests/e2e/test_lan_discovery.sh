@@ -200,7 +200,8 @@ measure_pass()
     e2e_pointer_axis x 40
     PASS_MS=$(awk -v m="$moved" 'BEGIN {
         units = 2 * m; steps = units <= 40 ? units : 40 + (units - 40) / 4
-        printf "%d\n", (steps > 0 ? 400 * 3 / steps : 9999) }')
+        pass = steps > 0 ? 400 * 3 / steps : 9999
+        printf "%d\n", pass }')
 }
 
 echo "[$SECONDS s]"

@@ -2,7 +2,8 @@
 # The level editor on a 1280x960 desktop under openbox, with the keyboard only: MY LEVELS from the
 # one-player page, NEW, four orange bubbles put with the cursor and the colour picker, a name typed,
 # TEST plays it (a shot clears it) and comes back, SAVE measures it, says that one shot clears it and
-# saves it on the second press; MY LEVELS lists it, PLAY plays it and a shot clears it. Then
+# saves it on the second press; MY LEVELS lists it, PLAY plays it and a shot clears it, and its three
+# stars are kept and listed (TEST keeps none). Then
 # `zorbix --level` with a good file (played, cleared, the game ends), a damaged one (refused, status 1)
 # and a folder of two levels played in order; and a broken file in the levels folder is listed as
 # broken with what is wrong.
@@ -140,6 +141,11 @@ e2e_wait_line "mylevels: play orange-row.txt"
 xdotool keyup space
 play_and_clear 2
 e2e_wait_line_count "mylevels: 1 files in $folder" 2
+# Its best is kept against the par in its file: one shot, par 1, three stars, shown on its line.
+e2e_wait_line "mylevels: orange-row.txt: 3 stars, best $(last_line "own level orange-row.txt: score " | cut -d, -f1) in 1 shots"
+e2e_game_screenshot "$shots/my_levels_stars.png"
+grep -q "^MINE orange-row.txt .* 3 1$" "$XDG_DATA_HOME/zorbix/progress" ||
+    e2e_fail "no best kept for orange-row.txt: $(cat "$XDG_DATA_HOME/zorbix/progress")"
 
 # A file dropped into the folder appears, broken, with what is wrong.
 printf 'S Broken\n0 0 0 0 0 0 0 0 0\nF\n' >"$folder/broken.txt"

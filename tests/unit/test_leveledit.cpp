@@ -14,10 +14,14 @@
 #include <string>
 
 #include "base/gamemode.h"
+#include "base/progress.h"
 #include "base/utils.h"
+#include "battle/solo.h"
+#include "board/level.h"
 #include "board/leveledit.h"
 #include "board/levelfile.h"
 #include "board/mylevels.h"
+#include "board/score.h"
 #include "cpu/meter.h"
 #include "testkit.h"
 
@@ -273,12 +277,61 @@ TEST_F(MyLevelsFolder, ListsBrokenAndHostileFilesWithoutWaiting)
 
     // The command line takes a folder only when every file in it is a level.
     LevelFileData levels[4];
+    char files[4][MYLEVELS_FILE_NAME_SIZE];
     testing::internal::CaptureStderr();
-    EXPECT_EQ(mylevels_ReadCommandLine((folder / "levels").c_str(), levels, 4), -1);
+    EXPECT_EQ(mylevels_ReadCommandLine((folder / "levels").c_str(), levels, files, 4), -1);
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("a-damaged.txt: line 2: more cells than the row holds"), std::string::npos) << said;
     EXPECT_NE(said.find("d-pipe.txt: not a regular file"), std::string::npos) << said;
-    EXPECT_EQ(mylevels_ReadCommandLine((folder / "levels" / "b-good.txt").c_str(), levels, 4), 1);
+    EXPECT_EQ(mylevels_ReadCommandLine((folder / "levels" / "b-good.txt").c_str(), levels, files, 4), 1);
+    EXPECT_STREQ(files[0], "b-good.txt"); // the name its best is kept under
+}
+
+// An own level cleared keeps its best (score, stars against the par in its file, shots) under its file
+// name, on disk; a level without a file name (the editor's TEST) and levels/ keep nothing of it.
+TEST_F(MyLevelsFolder, ClearingAnOwnLevelKeepsItsBestUnderItsFileName)
+{
+    testkit_ResetRules(MODE_SOLO);
+    progress_UseDirectory(folder.c_str());
+    LevelFileData levels[2] = {Level("00112233\n"), Level("0011\n")};
+    levels[0].par = 4;
+    level_PlayOwn(levels, 2);
+    level_NameOwn(0, "/somewhere/castle.txt");
+    const int mines_before = progress.mine_count;
+
+    struct Play {
+        int level, shots;
+        int stars, best_shots; // kept for castle.txt afterwards
+    };
+    const Play plays[] = {
+        {1, 7, 1, 7}, // more than 1.5 times the par: one star
+        {1, 3, 3, 3}, // within the par: three, the fewest shots
+        {1, 5, 3, 3}, // worse: the best stays
+        {2, 1, 3, 3}, // the level without a file name keeps nothing
+    };
+    for (const Play& play : plays) {
+        level_number = play.level;
+        level_Lay(&player1_field, &level_own[play.level - 1], 0);
+        solo_StartLevel();
+        for (int shot = 0; shot < play.shots; shot++) {
+            score_Landed(2, 0);
+        }
+        solo_QueueClearResults();
+        const ProgressBest* best = progress_Mine("castle.txt");
+        ASSERT_NE(best, nullptr);
+        EXPECT_EQ(best->stars, play.stars) << "after " << play.shots << " shots on level " << play.level;
+        EXPECT_EQ(best->shots, play.best_shots);
+    }
+    EXPECT_EQ(progress.mine_count, mines_before + 1);
+    EXPECT_EQ(progress_Best(1)->stars, 0) << "levels/' first level untouched";
+
+    progress_UseDirectory(nullptr);
+    progress_UseDirectory(folder.c_str());
+    const ProgressBest* kept = progress_Mine("castle.txt");
+    ASSERT_NE(kept, nullptr) << "written to the progress file";
+    EXPECT_EQ(kept->stars, 3);
+    level_StopOwn();
+    progress_UseDirectory(nullptr);
 }
 
 // ---- the meter ----
