@@ -215,6 +215,7 @@ void UseTool(int tool, int* outcome)
         break;
     case TOOL_FIELD:
         leveledit_SetLayout(&editor_level, !editor_level.long_field);
+        std::printf("editor: %s field\n", editor_level.long_field ? "long" : "short");
         if (!leveledit_Inside(&editor_level, ed.column, ed.row)) {
             ed.column = levelfile_RowCells(editor_level.columns, ed.row) - 1;
         }
@@ -222,11 +223,14 @@ void UseTool(int tool, int* outcome)
         break;
     case TOOL_FILL:
         leveledit_FillRow(&editor_level, ed.row, ed.pick == PICK_ERASER ? LEVELFILE_EMPTY : ed.pick);
+        std::printf("editor: fill row %d with %d\n", ed.row,
+                    ed.pick == PICK_ERASER ? LEVELFILE_EMPTY : ed.pick);
         Changed();
         break;
     case TOOL_CLEAR:
         if (ed.confirm == CONFIRM_CLEAR) {
             leveledit_ClearAll(&editor_level);
+            std::printf("editor: cleared\n");
             Changed();
         } else {
             ed.confirm = CONFIRM_CLEAR;
