@@ -132,6 +132,10 @@ void EnterPage(MenuState* state, const MenuPage* info)
 {
     state->entered_page = info->page;
     menu_ClearPageState(state);
+    // The menu's theme on every page; the high-score pages choose their own (records.cpp).
+    if (info->page != PAGE_HIGH_SCORES && info->page != PAGE_NEW_HIGH) {
+        music_Play(MUSIC_MENU);
+    }
     if (info->enter != nullptr) {
         info->enter(state);
     }
@@ -414,7 +418,6 @@ void menu_Enter(MenuState* state)
     puts("MainMenu: calling utils_GetRandom");
     state->colour_counter = static_cast<int>(utils_GetRandom() % FONT_COLOUR_COUNT);
     gamemode_Set(MODE_SOLO);
-    music_Play(MUSIC_MENU);
 }
 
 void menu_RunPass(MenuState* state)

@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "display/text.h"
 #include "input/pad.h"
+#include "sound/music.h"
 #include "sound/sound.h"
 
 namespace {
@@ -45,6 +46,7 @@ enum {
 
 int entry_score = 0;
 int entry_level = 1;
+int after_run = 0; // the pages show what a run just entered: the jingle plays over them
 
 // The keys of this pass that went down since the last, one bit each.
 int PressedKeys(MenuState* state, const Uint8* keys, int fire)
@@ -61,6 +63,9 @@ int PressedKeys(MenuState* state, const Uint8* keys, int fire)
 
 void EnterTable(MenuState* state)
 {
+    // After a run the jingle goes on from the letters; opened from the one-player page the table is
+    // one more page of the menu, and the menu's theme goes on.
+    music_Play(after_run ? MUSIC_JINGLE : MUSIC_MENU);
     state->keys_seen = ~0; // what is held when the page opens does nothing
 }
 
@@ -94,6 +99,7 @@ void EnterEntry(MenuState* state)
     std::snprintf(state->letters, sizeof state->letters, "AAA");
     state->letter_at = 0;
     state->keys_seen = ~0;
+    music_Play(MUSIC_JINGLE);
 }
 
 void DrawLetters(const MenuState* state)
@@ -219,6 +225,7 @@ void records_StartEntry(int score, int level)
 {
     entry_score = score;
     entry_level = level;
+    after_run = 1;
     menu_page = PAGE_NEW_HIGH;
 }
 
@@ -239,6 +246,7 @@ int records_RunHighLink(MenuState* state, int redraw, int fire_ready)
         sound_Play(SOUND_MENU_PRESS, 0, SOUND_CENTRE);
         state->highlighted_row = -1;
         state->extra_hovered = 0;
+        after_run = 0;
         menu_GoToPage(state, PAGE_HIGH_SCORES);
         return 1;
     }

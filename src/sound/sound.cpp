@@ -281,6 +281,11 @@ void sound_Init()
     }
     sound_ready = 1;
     sound_on = progress.sound; // 1 unless the player switched it off in an earlier session
+    if (!sound_on) {
+        // A silent game tells the player why, as the switch itself does.
+        std::printf("sound: off\n");
+        notice_Show("SOUND OFF");
+    }
 }
 
 void sound_Play(int effect, int strength, int x)

@@ -21,10 +21,12 @@
 #include "frame/frame.h"
 #include "input/pad.h"
 #include "menu/menu.h"
+#include "menu/records.h"
 #include "net/discovery.h"
 #include "net/netgame.h"
 #include "net/transport.h"
 #include "netpeer.h"
+#include "sound/music.h"
 #include "testkit.h"
 
 namespace {
@@ -897,6 +899,33 @@ TEST_F(MenuTest, AfterGameOverFireStartsNothing)
     held[PAD_B] = 0;
     EXPECT_EQ(menu_page, PAGE_SINGLE);
     EXPECT_EQ(state.done, 0);
+}
+
+// A run that entered the table: the letters, then the table, play the jingle; back on the one-player
+// page the menu's theme returns, and the table opened from there is one more page of the menu.
+TEST_F(MenuTest, ARunsHighScorePlaysTheJingleAndTheMenuThemeComesBack)
+{
+    Pass();
+    EXPECT_EQ(music_theme, MUSIC_MENU);
+    menu_ReturnAfterGameOver();
+    records_StartEntry(500, 4);
+    state = {};
+    menu_Enter(&state);
+    Pass();
+    ASSERT_EQ(menu_page, PAGE_NEW_HIGH);
+    EXPECT_EQ(music_theme, MUSIC_JINGLE);
+    PressStart(); // keeps the letters
+    Pass();
+    ASSERT_EQ(menu_page, PAGE_HIGH_SCORES);
+    EXPECT_EQ(music_theme, MUSIC_JINGLE);
+    PressStart();
+    Pass();
+    ASSERT_EQ(menu_page, PAGE_SINGLE);
+    EXPECT_EQ(music_theme, MUSIC_MENU);
+    FireAt(100, 452); // HIGH SCORES, bottom left
+    Pass();
+    ASSERT_EQ(menu_page, PAGE_HIGH_SCORES);
+    EXPECT_EQ(music_theme, MUSIC_MENU);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <SDL_mixer.h>
 
+#include "base/progress.h"
 #include "battle/loop.h"
 #include "battle/match.h"
 #include "battle/netbattle.h"
@@ -216,6 +217,19 @@ TEST_F(SoundDevice, PlaysOnAFreeChannelAndMSwitchesItOffAndOn)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "sound: off\nsound: on\n");
     sound_Play(SOUND_LAUNCH, 0, SOUND_CENTRE);
     EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
+// Switched off in an earlier session: the next start is silent, and says so as the switch does.
+TEST_F(SoundDevice, KeptOffStartsSilentAndSaysSo)
+{
+    progress.sound = 0;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Start(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "sound: off\n");
+    progress.sound = 1;
+    EXPECT_EQ(sound_on, 0);
+    sound_Play(SOUND_LAUNCH, 0, SOUND_CENTRE);
+    EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
 // Whatever stands in the way, start-up says at most one line and the game goes on silent.
