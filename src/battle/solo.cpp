@@ -69,14 +69,19 @@ static void QueueCentred(const char* text, int colour, int y)
     display_DrawText(count, colour, FONT_SMALL, (LOGICAL_WIDTH - count * GLYPH_WIDTHS[FONT_SMALL]) / 2, y);
 }
 
-// The best kept for the level being played: levels/' by number, an own level's by its file name (none
-// for an own level without one).
+// An own level's best is kept under its file name, when it has one the progress file takes; levels/'
+// by number.
+static int OwnBestKept()
+{
+    return level_own_count > 0 && progress_MineNameValid(level_OwnFile());
+}
+
 static const ProgressBest* KeptBest()
 {
     if (level_own_count == 0) {
         return progress_Best(level_number);
     }
-    return level_OwnFile()[0] != '\0' ? progress_Mine(level_OwnFile()) : nullptr;
+    return OwnBestKept() ? progress_Mine(level_OwnFile()) : nullptr;
 }
 
 static void CountClear()
@@ -89,7 +94,7 @@ static void CountClear()
     if (level_own_count == 0) {
         new_best = progress_NoteBest(level_number, score_level, level_stars, score_level_shots) &&
                    score_level > best_before;
-    } else if (level_OwnFile()[0] != '\0') {
+    } else if (OwnBestKept()) {
         new_best = progress_NoteMine(level_OwnFile(), score_level, level_stars, score_level_shots) &&
                    score_level > best_before;
         std::printf("own level %s: score %d, %d stars, %d shots, par %d\n", level_OwnFile(), score_level,
@@ -109,7 +114,7 @@ void solo_QueueClearResults()
     QueueCentred(line, FONT_ORANGE, RESULTS_Y + RESULTS_LINE);
     std::snprintf(line, sizeof line, level_stars == 1 ? "%d STAR" : "%d STARS!", level_stars);
     QueueCentred(line, FONT_JAUNE, RESULTS_Y + 2 * RESULTS_LINE);
-    if (level_own_count > 0 && level_OwnFile()[0] == '\0') {
+    if (level_own_count > 0 && !OwnBestKept()) {
         return;
     }
     if (new_best) {

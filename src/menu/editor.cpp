@@ -534,7 +534,7 @@ const char* HelpLine()
     case AREA_GRID:
         return "MOVE  FIRE PUTS  L R COLOUR  START BACK";
     case AREA_PICKER:
-        return "MOVE  FIRE PICKS  L R COLOUR  START BACK";
+        return "MOVE  FIRE PICKS  L R COLOUR START BACK";
     default:
         break;
     }
@@ -544,7 +544,7 @@ const char* HelpLine()
     case TOOL_FIELD:
         return "FIRE: SHORT OR LONG FIELD";
     case TOOL_FILL:
-        return "FIRE: FILL THE CURSOR ROW WITH THE COLOUR";
+        return "FIRE: FILL THE CURSOR ROW";
     case TOOL_CLEAR:
         return "FIRE TWICE: CLEAR EVERY BUBBLE";
     case TOOL_TEST:
