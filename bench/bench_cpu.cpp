@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int SWEEPS = 200;
-constexpr int RIGHT_FIELD_LEFT = 344;
 
 // Processor time rather than wall time, so that other programs on the machine do not count.
 double MicrosecondsSince(std::clock_t start)
@@ -24,12 +23,9 @@ double MicrosecondsSince(std::clock_t start)
 void SetUpField(PlayerField* field, int rows)
 {
     *field = {};
-    column_count = SHORT_COLUMNS;
-    field_width = SHORT_COLUMNS * CELL_WIDTH;
-    field->field_left = RIGHT_FIELD_LEFT;
-    field->field_right = RIGHT_FIELD_LEFT + field_width - 1;
+    field_ApplyLayout(LAYOUT_DUEL, field, 1);
     field->field_top = FIELD_TOP_START;
-    field->shot_x = RIGHT_FIELD_LEFT + field_width / 2 - BUBBLE_SIZE / 2;
+    field->shot_x = flight_LoadedShotX(field);
     field->shot_y = LOADED_SHOT_Y;
     field->angle = 90.0;
     field->shot_colour = COLOUR_BLUE;

@@ -68,15 +68,26 @@ void sys_Quit()
     std::exit(0);
 }
 
-void sys_Fatal(const char* format, ...)
+[[noreturn]] static void EndFatally(std::FILE* stream, const char* format, va_list arguments)
 {
     std::fflush(stdout); // progress lines first, so that the two streams read in order
+    std::vfprintf(stream, format, arguments);
+    std::fflush(stream);
+    std::exit(1);
+}
+
+void sys_Fatal(const char* format, ...)
+{
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
-    va_end(arguments);
-    std::fflush(stderr);
-    std::exit(1);
+    EndFatally(stderr, format, arguments);
+}
+
+void sys_FatalOnOutput(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    EndFatally(stdout, format, arguments);
 }
 
 // SDL_Quit, the exit handler after this one, talks to the display; when the X server has gone away

@@ -26,6 +26,9 @@ void sys_ServiceRequests();
 
 // Prints the message to standard error and exits with status 1; the exit handlers still run.
 [[noreturn, gnu::format(printf, 1, 2)]] void sys_Fatal(const char* format, ...);
+// The same on standard output, for the one failure that has always been reported there (the network
+// battle's receiver thread that cannot be started).
+[[noreturn, gnu::format(printf, 1, 2)]] void sys_FatalOnOutput(const char* format, ...);
 
 // Exit handler registered by display_InitSDL: prints "MyAtExit: entered". The handlers after it (SDL_Quit)
 // get 3 s; an exit still running then ends with status 1 and a line on standard error.

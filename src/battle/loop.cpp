@@ -216,12 +216,7 @@ static void TurnAndFire(PlayerField* field, int key_left, int key_right, int key
         ((loop_KeyDown(key_fire) && field->fire_latch == 1) ||
          timer_GetTicks() - field->reload_ticks > AUTO_FIRE_MS)) {
         field->fire_latch = 0;
-        field->shot_flying = 1;
-        if (game_mode != MODE_SOLO) {
-            field->shot_speed = SHOT_SPEED;
-        }
-        field->shot_angle = field->angle;
-        sound_Play(SOUND_LAUNCH, 0, field_MiddleX(field));
+        flight_Fire(field, field->angle);
     }
 }
 

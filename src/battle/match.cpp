@@ -1,10 +1,8 @@
 // Match and battle state, the start of every battle, and the frame-rate measure.
 #include "battle/match.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "base/platform.h"
+#include "base/sys.h"
 #include "base/timer.h"
 #include "battle/opening.h"
 #include "battle/render.h"
@@ -95,9 +93,7 @@ static void ResetNetworkState()
 static void StartReceiverThread()
 {
     if (netgame_StartReceiver() != 0) {
-        // Printed on standard output, not through sys_Fatal: this start-up failure has always gone there.
-        std::printf("Unable to start network thread: %s\n", platform_ErrorText());
-        std::exit(1);
+        sys_FatalOnOutput("Unable to start network thread: %s\n", platform_ErrorText());
     }
 }
 

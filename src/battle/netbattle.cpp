@@ -121,7 +121,6 @@ static void HandOverToPeer(PlayerField* p1)
     report.launcher = {static_cast<int>(p1->shot_x), static_cast<int>(p1->shot_y), p1->shot_colour,
                        p1->next_colour, static_cast<int>(p1->angle)};
     report.penalty = p1->penalty_owed;
-    net_sent_penalty += p1->penalty_owed;
     p1->penalty_owed = 0;
     for (int i = 0; i < p1->outbox_count && i < NET_FRAME_EVENTS_MAX; i++) {
         const Landing& l = p1->outbox[i];
@@ -135,7 +134,7 @@ static void HandOverToPeer(PlayerField* p1)
     }
     p1->outbox_count = 0;
     p1->outbox_row_count = 0;
-    mailbox_PostLocal(&report);
+    net_sent_penalty += mailbox_PostLocal(&report); // only what goes out is shown as on its way
 }
 
 // The peer's launcher as its last packet showed it, and the penalty bubbles it sent.
@@ -327,6 +326,11 @@ void netbattle_EndBattle(int left_by_player)
 void netbattle_MatchStarts()
 {
     netgame_MatchStarts();
+}
+
+int netbattle_Started()
+{
+    return net_started == 1;
 }
 
 int netbattle_LinkUp()

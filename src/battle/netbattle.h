@@ -6,6 +6,8 @@
 
 // At the start of a match: a broken link ended the last network match, not this one.
 void netbattle_MatchStarts();
+// 1 once the first exchange of this battle is done.
+int netbattle_Started();
 // 0 once the link broke or the peer broke the rules: the match ends.
 int netbattle_LinkUp();
 // This side leaves the match: the peer is told with the next packet.

@@ -7,12 +7,12 @@
 #include "base/sys.h"
 #include "base/timer.h"
 #include "battle/match.h"
+#include "battle/netbattle.h"
 #include "board/flight.h"
 #include "board/landing.h"
 #include "board/reload.h"
 #include "display/chargement.h"
 #include "display/display.h"
-#include "net/netgame.h"
 
 Uint32 draw_ticks;
 double aim_guide_points[AIM_GUIDE_POINTS];
@@ -356,7 +356,7 @@ void DrawLauncherPointer(PlayerField* field)
 // Called by the battle loop once per frame for each shown field, after the motion steps.
 void DrawPlayerField(PlayerField* field)
 {
-    if (game_mode == MODE_NETWORK && field == &player2_field && net_started == 1) {
+    if (game_mode == MODE_NETWORK && field == &player2_field && netbattle_Started()) {
         DrawFieldMirror(field);
     } else {
         DrawFieldNormal(field);

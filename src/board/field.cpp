@@ -89,6 +89,15 @@ CellRef field_Neighbour(const PlayerField* field, int column, int row, int which
     }
 }
 
+void field_ApplyLayout(int layout, PlayerField* field, int side)
+{
+    const FieldLayout& chosen = FIELD_LAYOUTS[layout];
+    column_count = chosen.columns;
+    field_width = column_count * CELL_WIDTH;
+    field->field_left = chosen.left[side];
+    field->field_right = field->field_left + field_width - 1;
+}
+
 void field_ResetSide(PlayerField* field)
 {
     field->cleared = 0;

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "display/display.h"
 #include "display/picturecheck.h"
 #include "effects/effects.h"
 #include "effects/pix.h"
@@ -19,6 +20,23 @@ constexpr int SHORT_COLUMNS = 8;
 constexpr int LONG_COLUMNS = 17;
 static_assert(SHORT_COLUMNS * CELL_WIDTH == SHORT_GRID_WIDTH && LONG_COLUMNS * CELL_WIDTH == LONG_GRID_WIDTH,
               "the grid pictures hold the fields' cells");
+
+// Where the fields of a battle stand, the one table of it: a solo field of 8 or 17 columns centred on
+// the screen, and the duel's two fields of 8 columns, player 1's on the left.
+enum { LAYOUT_SOLO_SHORT, LAYOUT_SOLO_LONG, LAYOUT_DUEL, LAYOUT_COUNT };
+struct FieldLayout {
+    int columns;
+    int left[2]; // field_left of player 1's field, and of player 2's in the duel
+};
+constexpr FieldLayout FIELD_LAYOUTS[LAYOUT_COUNT] = {
+    {SHORT_COLUMNS, {(LOGICAL_WIDTH - SHORT_COLUMNS * CELL_WIDTH) / 2, 0}},
+    {LONG_COLUMNS, {(LOGICAL_WIDTH - LONG_COLUMNS * CELL_WIDTH) / 2, 0}},
+    {SHORT_COLUMNS, {40, 344}},
+};
+// How far right of player 1's field player 2's stands in the duel: a network peer's field, which it
+// draws on the left, is mirrored this far right.
+constexpr int DUEL_FIELD_SHIFT = FIELD_LAYOUTS[LAYOUT_DUEL].left[1] - FIELD_LAYOUTS[LAYOUT_DUEL].left[0];
+
 constexpr int SEARCH_LIST_SIZE = 1000; // a grid has 238 cells, so the search lists cannot fill up
 constexpr int PENALTY_VOLLEY_MAX = 7;
 constexpr int FIELD_TOP_START = 40;
@@ -119,6 +137,11 @@ struct PlayerField {
 
 extern PlayerField player1_field;
 extern PlayerField player2_field;
+
+// Sets column_count and field_width, and the field_left and field_right of the field that stands on
+// that side of the layout (0: player 1's, the solo field; 1: player 2's in the duel). Called when a
+// duel is laid out and when a level file chooses its field.
+void field_ApplyLayout(int layout, PlayerField* field, int side);
 
 extern int column_count; // columns in use: 8 or 17
 extern int field_width;  // column_count × 32

@@ -126,3 +126,11 @@ int flight_LoadedShotX(const PlayerField* field)
 {
     return field->field_left + field_width / 2 - BUBBLE_SIZE / 2;
 }
+
+void flight_Fire(PlayerField* field, double angle)
+{
+    field->shot_flying = 1;
+    field->shot_speed = SHOT_SPEED; // a penalty bubble may have flown last, faster
+    field->shot_angle = angle;
+    sound_Play(SOUND_LAUNCH, 0, field_MiddleX(field));
+}

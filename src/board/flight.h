@@ -38,6 +38,10 @@ double GetDistance(double x1, double y1, double x2, double y2);
 // at LOADED_SHOT_Y.
 int flight_LoadedShotX(const PlayerField* field);
 
+// Fires the loaded bubble along angle, for a person's launcher (the battle loop) or the CPU's: it
+// leaves at the shot speed (a penalty bubble before it flew faster) and is heard from the field's side.
+void flight_Fire(PlayerField* field, double angle);
+
 // The row under a flying bubble's centre, cy measured from the field's top.
 inline int flight_RowUnder(double cy)
 {

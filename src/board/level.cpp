@@ -39,7 +39,7 @@ constexpr int PLAY_AREA_MARGIN = 5; // the play-area background reaches this far
 
 // What the first byte of a level file chooses.
 struct LevelLayout {
-    int columns;
+    int layout; // in FIELD_LAYOUTS
     SDL_Surface** field_background;
     SDL_Surface** screen_background; // the beach's; the later worlds have one scene for both fields
     const SDL_Rect* bg_src_rect;
@@ -52,7 +52,7 @@ struct LevelLayout {
 };
 
 static const LevelLayout LONG_LAYOUT = {
-    .columns = LONG_COLUMNS,
+    .layout = LAYOUT_SOLO_LONG,
     .field_background = &bg_playable_1p_long,
     .screen_background = &bg_plage_2j,
     .bg_src_rect = &long_bg_src_rect,
@@ -65,7 +65,7 @@ static const LevelLayout LONG_LAYOUT = {
 };
 
 static const LevelLayout SHORT_LAYOUT = {
-    .columns = SHORT_COLUMNS,
+    .layout = LAYOUT_SOLO_SHORT,
     .field_background = &bg_playable_1p_court,
     .screen_background = &bg_plage_1j,
     .bg_src_rect = &court_bg_src_rect,
@@ -179,10 +179,7 @@ static void ApplyLayout(PlayerField* field, const LevelLayout* layout, int draw)
         display_UpdateScreen();
     }
 
-    column_count = layout->columns;
-    field_width = column_count * CELL_WIDTH;
-    field->field_left = (LOGICAL_WIDTH - field_width) / 2;
-    field->field_right = field->field_left + field_width - 1;
+    field_ApplyLayout(layout->layout, field, 0);
     field->field_background = *layout->field_background;
     battle_bg_src_rect = *layout->bg_src_rect;
     battle_bg_dst_rect = *layout->bg_dst_rect;

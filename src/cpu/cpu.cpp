@@ -10,7 +10,6 @@
 #include "board/flight.h"
 #include "board/matching.h"
 #include "board/reload.h"
-#include "sound/sound.h"
 
 namespace {
 
@@ -244,12 +243,9 @@ void AimAndFire(PlayerField* field)
     }
     // A volley still arriving keeps the CPU's own bubble in the launcher.
     if (field->penalty_left == 0) {
-        field->shot_flying = 1;
         field->turn_rate = 0;
-        field->shot_speed = SHOT_SPEED;
-        field->shot_angle = field->cpu_aim; // the aim itself, even if the launcher stopped short of it
         field->cpu_state = CPU_WAIT_SHOT;
-        sound_Play(SOUND_LAUNCH, 0, field_MiddleX(field));
+        flight_Fire(field, field->cpu_aim); // the aim itself, even if the launcher stopped short of it
     }
 }
 

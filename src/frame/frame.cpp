@@ -30,11 +30,6 @@
 #include "sound/sound.h"
 
 constexpr int FIELD_BOTTOM_MARGIN = 29; // below the play-area picture's logical height
-constexpr int DUEL_LEFT_FIELD_LEFT = 40;
-constexpr int DUEL_LEFT_FIELD_RIGHT = 295;
-constexpr int DUEL_RIGHT_FIELD_LEFT = 344;
-constexpr int DUEL_RIGHT_FIELD_RIGHT = 599;
-constexpr int DUEL_FIELD_WIDTH = SHORT_COLUMNS * CELL_WIDTH;
 
 static void SayGoodbye();
 
@@ -144,8 +139,6 @@ static void LayOutDuel()
     player2_field.side = 2;
     player2_field.pop_frame_ticks = 0;
 
-    player2_field.field_left = DUEL_RIGHT_FIELD_LEFT;
-    player2_field.field_right = DUEL_RIGHT_FIELD_RIGHT;
     player2_field.ceiling_drops = 0;
 
     aim_guide_on = 0;
@@ -157,11 +150,8 @@ static void LayOutDuel()
     player2_field.field_bottom = FieldBottom();
 
     // Whatever a solo level set before, the left field is the duel's.
-    player1_field.field_left = DUEL_LEFT_FIELD_LEFT;
-    player1_field.field_right = DUEL_LEFT_FIELD_RIGHT;
-
-    column_count = SHORT_COLUMNS;
-    field_width = DUEL_FIELD_WIDTH;
+    field_ApplyLayout(LAYOUT_DUEL, &player1_field, 0);
+    field_ApplyLayout(LAYOUT_DUEL, &player2_field, 1);
 
     player1_field.field_background = bg_playable_2p_gauche;
     player2_field.field_background = bg_playable_2p_droite;

@@ -132,10 +132,13 @@ int CheckStates(int state, int lost)
 // Every value of a received packet against what a real battle can produce.
 int CheckPacket(const NetgamePacket* packet)
 {
-    const int x = GetInt16(packet, PACKET_SHOT_X) + NET_MIRROR_SHIFT;
+    // The x is checked where this side draws it, mirrored, and reported as the peer sent it.
+    const int sent_x = GetInt16(packet, PACKET_SHOT_X);
+    const int x = sent_x + NET_MIRROR_SHIFT;
     const int y = GetInt16(packet, PACKET_SHOT_Y);
     if (x < MIRROR_X_MIN || x > MIRROR_X_MAX || y < MIRROR_Y_MIN || y > MIRROR_Y_MAX) {
-        return Refuse("received shot position off the screen", x < MIRROR_X_MIN || x > MIRROR_X_MAX ? x : y);
+        return Refuse("received shot position off the screen",
+                      x < MIRROR_X_MIN || x > MIRROR_X_MAX ? sent_x : y);
     }
     if (!IsColour(GetInt8(packet, PACKET_SHOT_COLOUR)) || !IsColour(GetInt8(packet, PACKET_NEXT_COLOUR))) {
         return Refuse("received launcher colour out of range", IsColour(GetInt8(packet, PACKET_SHOT_COLOUR))
@@ -264,12 +267,14 @@ void mailbox_Reset(const NetLauncher* launcher)
     net_started = 0;
 }
 
-void mailbox_PostLocal(const NetLocalReport* report)
+int mailbox_PostLocal(const NetLocalReport* report)
 {
     Locked locked;
     net_local_launcher = report->launcher;
+    int posted_penalty = 0;
     if (report->penalty > 0 && net_out_penalty <= NET_PENALTY_OWED_MAX - report->penalty) {
         net_out_penalty += report->penalty;
+        posted_penalty = report->penalty;
     }
     for (int i = 0; i < report->event_count && net_out_count < NET_EVENT_QUEUE_SIZE; i++) {
         net_out_events[net_out_count++] = report->events[i];
@@ -280,6 +285,7 @@ void mailbox_PostLocal(const NetLocalReport* report)
         }
         net_out_rows_count++;
     }
+    return posted_penalty;
 }
 
 void mailbox_SetLocalLost()

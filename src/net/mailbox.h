@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "board/field.h"
+
 constexpr int NET_EVENT_QUEUE_SIZE = 500;
 constexpr int NET_ROW_QUEUE_SIZE = 20;
 constexpr int NET_ROW_COLUMNS = 8;
@@ -13,6 +15,10 @@ constexpr int NET_FRAME_EVENTS_MAX = 4; // landings one frame can hand over; one
 constexpr int NET_FRAME_ROWS_MAX = 4;
 
 enum { NET_EVENT_NONE = 0, NET_EVENT_SHOT = 1, NET_EVENT_PENALTY = 2 };
+// A field's outbox is what the packets carry: the same kinds of landing, as many a frame, rows as wide.
+static_assert(int{NET_EVENT_SHOT} == int{LANDING_SHOT} && int{NET_EVENT_PENALTY} == int{LANDING_PENALTY});
+static_assert(NET_FRAME_EVENTS_MAX == OUTBOX_SIZE && NET_FRAME_ROWS_MAX == OUTBOX_SIZE);
+static_assert(NET_ROW_COLUMNS == SHORT_COLUMNS && NET_ROW_COLUMNS == FIELD_LAYOUTS[LAYOUT_DUEL].columns);
 enum { NET_STATE_PLAYING = 0, NET_STATE_OVER = 1, NET_STATE_LEFT = 2 };
 enum { NET_SEND_NONE = 0, NET_SEND_EVERY = 1, NET_SEND_LAST = 2 };
 
@@ -74,7 +80,8 @@ struct NetgamePacket {
     unsigned char bytes[NET_PACKET_SIZE];
 };
 
-constexpr int NET_MIRROR_SHIFT = 304;       // between the two fields' field_left
+constexpr int NET_MIRROR_SHIFT = DUEL_FIELD_SHIFT; // between the two fields' field_left
+static_assert(NET_MIRROR_SHIFT == 304, "a peer mirrors the shots it receives by this much");
 constexpr int NET_PENALTY_PER_PACKET = 127; // what one signed byte carries; the rest waits for the next
 constexpr int NET_PENALTY_OWED_MAX = 10000; // more owed than this cannot come from a real battle
 
@@ -113,8 +120,9 @@ void mailbox_Reset(const NetLauncher* launcher);
 
 // Hands over one frame of this side. Landings and rows go in together, so that a row pushed after
 // a shot is waiting when that shot's event is sent. A full queue drops the rest: 500 unsent landings
-// or 20 unsent rows mean the link has stalled.
-void mailbox_PostLocal(const NetLocalReport* report);
+// or 20 unsent rows mean the link has stalled, and penalty bubbles that would make more than 10,000 owed
+// are dropped too. Returns the penalty bubbles taken: the report's, or 0 when they were dropped.
+int mailbox_PostLocal(const NetLocalReport* report);
 // Player 1 has lost this battle: the next packets say so.
 void mailbox_SetLocalLost();
 // The player leaves the match: the next packet carries state 2 and is the last.

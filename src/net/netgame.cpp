@@ -3,9 +3,7 @@
 #include "net/netgame.h"
 #include "net/link.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "base/platform.h"
 #include "base/timer.h"
@@ -208,7 +206,7 @@ int WriteNetgamePacket(Uint32 deadline)
     const char* phase = mailbox_LocalOver() == 1 ? END_PHASE : BATTLE_PHASE;
     if (mailbox_BuildPacket(&packet) == 1) {
         if (netgame_SendAll(packet.bytes, NET_PACKET_SIZE, deadline, phase, nullptr) != 0) {
-            std::fprintf(stderr, "WriteNetgamePacket: write failed: %s\n", std::strerror(errno));
+            std::fprintf(stderr, "WriteNetgamePacket: write failed: %s\n", platform_ErrorText());
             std::fprintf(stderr,
                          "Dans le fichier main.c --> fonction InitOneBattle(...) -> fonction "
                          "SDLNet_TCP_Send(...): Taille retourn\xe9"

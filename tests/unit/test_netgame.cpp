@@ -17,6 +17,7 @@
 #include "base/timer.h"
 #include "battle/loop.h"
 #include "battle/match.h"
+#include "battle/netbattle.h"
 #include "board/field.h"
 #include "display/text.h"
 #include "harness.h"
@@ -285,6 +286,46 @@ TEST_F(NetPacket, EveryValueOutOfRangeIsRefusedAndChangesNothing)
         EXPECT_EQ(net_in_penalty, 0) << c.what;
         EXPECT_EQ(net_peer_launcher_fresh, 0) << c.what;
         EXPECT_EQ(net_receiving, 1) << c.what;
+    }
+}
+
+// The penalty bubbles shown as on their way are those the mailbox took, not those it dropped for
+// making more than 10,000 owed.
+TEST_F(NetPacket, OnlyThePenaltyPostedCountsAsSent)
+{
+    net_sent_penalty = 0;
+    net_out_penalty = NET_PENALTY_OWED_MAX - 5;
+    p1->penalty_owed = 6;
+    netbattle_Exchange(p1);
+    EXPECT_EQ(net_sent_penalty, 0);
+    EXPECT_EQ(net_out_penalty, NET_PENALTY_OWED_MAX - 5);
+    EXPECT_EQ(p1->penalty_owed, 0);
+    p1->penalty_owed = 5;
+    netbattle_Exchange(p1);
+    EXPECT_EQ(net_sent_penalty, 5);
+    EXPECT_EQ(net_out_penalty, NET_PENALTY_OWED_MAX);
+}
+
+// The value in the message is the one the peer sent, not where this side would have drawn it.
+TEST_F(NetPacket, AShotOffTheScreenIsReportedAsSent)
+{
+    struct Case {
+        int offset;
+        int16_t value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {PACKET_SHOT_X, 400, "shot position off the screen (400)"},
+        {PACKET_SHOT_X, -400, "shot position off the screen (-400)"},
+        {PACKET_SHOT_Y, 900, "shot position off the screen (900)"},
+    };
+    for (const Case& c : cases) {
+        NetgamePacket packet = netpeer_QuietPacket();
+        std::memcpy(packet.bytes + c.offset, &c.value, sizeof c.value);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(mailbox_ApplyPacket(&packet), -1) << c.message;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
 }
 
