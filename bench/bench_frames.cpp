@@ -9,6 +9,8 @@
 //   build/bench_frames                               # microseconds of processor time
 //   valgrind --tool=callgrind build/bench_frames --profile   # one profile of all the frames, for
 //                                                            # callgrind_annotate
+//   ... --only NAME     plays one mode alone (battle, solo, menu, level1, sound, music, join, flood)
+//   ... --worst         also prints the numbers of each mode's five costliest ordinary frames
 // Under callgrind the dumps go where --callgrind-out-file says; give the same path as the last argument.
 #include <algorithm>
 #include <cstdio>
@@ -79,9 +81,11 @@ Tally tallies[TALLY_COUNT];
 Tally* tally = nullptr;
 int next_frame_is_start = 0;
 
-int under_callgrind = 0;   // set by main
-int profile_only = 0;      // --profile: no figures, callgrind keeps one profile of every frame
-char dump_base[PATH_SIZE]; // callgrind's output file; its statistics dumps are <base>.<n>
+int under_callgrind = 0;         // set by main
+int profile_only = 0;            // --profile: no figures, callgrind keeps one profile of every frame
+const char* only_mode = nullptr; // --only NAME: that mode alone (its name without spaces)
+int print_worst = 0;             // --worst: the numbers of the costliest ordinary frames too
+char dump_base[PATH_SIZE];       // callgrind's output file; its statistics dumps are <base>.<n>
 int dump_number = 0;
 std::timespec frame_start_time;
 
@@ -437,6 +441,37 @@ void Report(const Tally* t)
     PrintFigure(Mean(starts, start_count));
     PrintFigure(start_count > 0 ? *std::max_element(starts, starts + start_count) : 0);
     std::printf("\n");
+    if (print_worst && ordinary_count > 0) {
+        // Frames counted from the mode's first; a cost shared by several frames names the first of them.
+        std::printf("        costliest ordinary frames:");
+        for (int k = 1; k <= 5 && k <= ordinary_count; k++) {
+            const double cost = ordinary[ordinary_count - k];
+            for (int i = 0; i < t->count; i++) {
+                if (!t->is_start[i] && t->costs[i] == cost) {
+                    std::printf(" #%d (%.0f)", i, cost);
+                    break;
+                }
+            }
+        }
+        std::printf("\n");
+    }
+}
+
+// Whether a mode is to be played: all of them, or the one --only names (spaces left out of its name).
+bool Wanted(const char* name)
+{
+    if (only_mode == nullptr) {
+        return true;
+    }
+    char compact[32];
+    int n = 0;
+    for (const char* c = name; *c != '\0' && n + 1 < static_cast<int>(sizeof compact); c++) {
+        if (*c != ' ') {
+            compact[n++] = *c;
+        }
+    }
+    compact[n] = '\0';
+    return std::strcmp(compact, only_mode) == 0;
 }
 
 void StartGame()
@@ -464,6 +499,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--profile") == 0) {
             profile_only = 1;
+        } else if (std::strcmp(argv[i], "--worst") == 0) {
+            print_worst = 1;
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only_mode = argv[++i];
         } else {
             std::snprintf(dump_base, sizeof dump_base, "%s", argv[i]);
         }
@@ -480,22 +519,22 @@ int main(int argc, char** argv)
     tallies[5].name = "music";
     tallies[6].name = "join";
     tallies[7].name = "flood";
-    tally = &tallies[0];
-    PlayBattles();
-    tally = &tallies[1];
-    PlaySoloLevels();
-    tally = &tallies[2];
-    RunMenu();
-    tally = &tallies[3];
-    PlaySoloLevel(1, AIM_GUIDE_FRAMES);
-    tally = &tallies[4];
-    PlayBattlesWithSound(0);
-    tally = &tallies[5];
-    PlayBattlesWithSound(1);
-    tally = &tallies[6];
-    RunListeningJoinPage(0);
-    tally = &tallies[7];
-    RunListeningJoinPage(1);
+    void (*const plays[TALLY_COUNT])() = {
+        PlayBattles,
+        PlaySoloLevels,
+        RunMenu,
+        [] { PlaySoloLevel(1, AIM_GUIDE_FRAMES); },
+        [] { PlayBattlesWithSound(0); },
+        [] { PlayBattlesWithSound(1); },
+        [] { RunListeningJoinPage(0); },
+        [] { RunListeningJoinPage(1); },
+    };
+    for (int i = 0; i < TALLY_COUNT; i++) {
+        if (Wanted(tallies[i].name)) {
+            tally = &tallies[i];
+            plays[i]();
+        }
+    }
     pad_script = nullptr;
     loop_frame_hook = nullptr;
     if (profile_only) {
@@ -519,7 +558,9 @@ int main(int argc, char** argv)
     std::printf("mode    frames  mean (all)        ordinary frames: mean, median, 99th percentile, worst"
                 "                 start frames: count, mean, worst\n");
     for (Tally& t : tallies) {
-        Report(&t);
+        if (Wanted(t.name)) {
+            Report(&t);
+        }
     }
     return 0;
 }

@@ -103,6 +103,14 @@ SDL_Surface* LoadSurfaceBMP(const char* file_name, int use_colour_key, int red, 
                   SDL_GetError());
     }
     SDL_FreeSurface(loaded);
+    // The converted sprite keeps its key but not the run-length encoding: encoded, its pixels could only
+    // be read under a lock, and display_Blit copies such small keyed pictures itself, faster than SDL's
+    // encoded blit, with the same result (a pixel equal to the key is left out either way).
+    if (use_colour_key == 1 &&
+        SDL_SetColorKey(converted, SDL_SRCCOLORKEY, converted->format->colorkey) == -1) {
+        sys_Fatal("LoadSurfaceBMP: SDL_SetColorKey returned NULL filename=\"%s\". Reason: %s\n", file_name,
+                  SDL_GetError());
+    }
     return converted;
 }
 

@@ -1,6 +1,7 @@
 // Video set-up, the half-scale blit, the two per-frame blit queues and the shared rectangle templates.
 #include "display/display.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -494,6 +495,89 @@ int display_PieceUnder(int point, int origin)
     return 2 * (point / 2) - 2 * (origin / 2);
 }
 
+int display_direct_blits = 1;
+
+// Whether the direct copy below draws a blit exactly as SDL would: a 16-bit source in the destination's
+// own format, opaque or colour-keyed, without alpha, neither surface run-length encoded nor needing a
+// lock, and not the same surface. Everything else goes through SDL.
+static bool CanCopyDirectly(const SDL_Surface* source, const SDL_Surface* destination)
+{
+    const SDL_PixelFormat* from = source->format;
+    const SDL_PixelFormat* to = destination->format;
+    return source != destination && from->BytesPerPixel == 2 && to->BytesPerPixel == 2 &&
+           from->Rmask == to->Rmask && from->Gmask == to->Gmask && from->Bmask == to->Bmask &&
+           from->Amask == 0 && to->Amask == 0 && (source->flags & SDL_SRCALPHA) == 0 &&
+           !SDL_MUSTLOCK(source) && !SDL_MUSTLOCK(destination) && source->pixels != nullptr &&
+           destination->pixels != nullptr;
+}
+
+// SDL's own clipping (the source rectangle to the source, then the destination to its clip rectangle),
+// then a copy of the rows; a colour-keyed source leaves the destination where it holds the key. Small
+// pictures (the aim guide's dots, the patches of background behind them) cost SDL several hundred
+// instructions a blit before the first pixel; this costs a few dozen.
+static void CopyDirectly(const SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
+                         const SDL_Rect* destination_rect)
+{
+    int source_x = 0;
+    int source_y = 0;
+    int w = source->w;
+    int h = source->h;
+    int x = destination_rect != nullptr ? destination_rect->x : 0;
+    int y = destination_rect != nullptr ? destination_rect->y : 0;
+    if (source_rect != nullptr) {
+        source_x = source_rect->x;
+        source_y = source_rect->y;
+        w = source_rect->w;
+        h = source_rect->h;
+        if (source_x < 0) {
+            w += source_x;
+            x -= source_x;
+            source_x = 0;
+        }
+        if (source_y < 0) {
+            h += source_y;
+            y -= source_y;
+            source_y = 0;
+        }
+        w = std::min(w, source->w - source_x);
+        h = std::min(h, source->h - source_y);
+    }
+    const SDL_Rect& clip = destination->clip_rect;
+    if (clip.x - x > 0) {
+        w -= clip.x - x;
+        source_x += clip.x - x;
+        x = clip.x;
+    }
+    w -= std::max(0, x + w - clip.x - clip.w);
+    if (clip.y - y > 0) {
+        h -= clip.y - y;
+        source_y += clip.y - y;
+        y = clip.y;
+    }
+    h -= std::max(0, y + h - clip.y - clip.h);
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    const auto* from = static_cast<const Uint8*>(source->pixels) + source_y * source->pitch + 2 * source_x;
+    auto* to = static_cast<Uint8*>(destination->pixels) + y * destination->pitch + 2 * x;
+    if ((source->flags & SDL_SRCCOLORKEY) == 0) {
+        for (int row = 0; row < h; row++, from += source->pitch, to += destination->pitch) {
+            std::memcpy(to, from, static_cast<size_t>(2 * w));
+        }
+        return;
+    }
+    const auto key = static_cast<Uint16>(source->format->colorkey);
+    for (int row = 0; row < h; row++, from += source->pitch, to += destination->pitch) {
+        const auto* from_pixel = reinterpret_cast<const Uint16*>(from);
+        auto* to_pixel = reinterpret_cast<Uint16*>(to);
+        for (int column = 0; column < w; column++) {
+            if (from_pixel[column] != key) {
+                to_pixel[column] = from_pixel[column];
+            }
+        }
+    }
+}
+
 int display_Blit(SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
                  const SDL_Rect* destination_rect)
 {
@@ -505,6 +589,12 @@ int display_Blit(SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* 
     }
     if (destination_rect != nullptr) {
         destination_half = display_HalveRect(*destination_rect);
+    }
+    if (display_direct_blits && source != nullptr && destination != nullptr &&
+        CanCopyDirectly(source, destination)) {
+        CopyDirectly(source, source_rect != nullptr ? &source_half : nullptr, destination,
+                     destination_rect != nullptr ? &destination_half : nullptr);
+        return 0;
     }
     return SDL_BlitSurface(source, source_rect != nullptr ? &source_half : nullptr, destination,
                            destination_rect != nullptr ? &destination_half : nullptr);

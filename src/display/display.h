@@ -96,6 +96,10 @@ SDL_Rect display_HalveRect(const SDL_Rect& rect);
 // beside its place whenever the picture stands at an odd point and the patch at an even one (the
 // play-area backgrounds stand at (field_left − 5, 35)).
 int display_PieceUnder(int point, int origin);
+// Blits a picture with its rectangles halved. Small opaque or colour-keyed pictures in the screen's
+// format are copied directly, exactly as SDL would draw them; display_direct_blits = 0 (a test seam)
+// sends every blit through SDL.
+extern int display_direct_blits;
 int display_Blit(SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
                  const SDL_Rect* destination_rect);
 void display_UpdateScreen();

@@ -16,19 +16,20 @@ constexpr int HELP_LINE = 29;
 constexpr int HINT_Y = 112; // on the main page, between the title and the buttons
 constexpr const char* MAIN_HINT = "H OR F1: HELP";
 
-// The README's table of controls, as the font can say it.
+// The README's table of controls, as the font can say it: it has no comma (a blank cell), so none is
+// written.
 const char* const HELP_LINES[] = {
     "MENU: ARROWS OR MOUSE MOVE",
-    "SPACE, ENTER OR CLICK: PRESS",
-    "ESCAPE: BACK, QUIT ON THE MAIN PAGE",
-    "PLAY: LEFT/RIGHT TURN, SPACE FIRES",
+    "SPACE ENTER OR CLICK: PRESS",
+    "ESCAPE: BACK (QUIT ON THE MAIN PAGE)",
+    "PLAY: LEFT/RIGHT TURN  SPACE: FIRE",
     "P: PAUSE    ESCAPE: LEAVE THE MATCH",
     "M: SOUND ON/OFF    N: MUSIC ON/OFF",
     "ALT-ENTER OR F11: WINDOW/FULL SCREEN",
     "LOCAL BATTLE: PLAYER 2 TURNS WITH",
-    "A AND B, FIRES WITH R",
-    "CONTROLLER: A FIRES, START LEAVES,",
-    "BACK PAUSES, Y SOUND, X MUSIC",
+    "A AND B AND FIRES WITH R",
+    "CONTROLLER: A FIRE  START LEAVE",
+    "BACK PAUSE  Y SOUND  X MUSIC",
 };
 
 enum { KEY_H_BIT = 1, KEY_F1_BIT = 2, KEY_BACK_BIT = 4, KEY_FIRE_BIT = 8, KEY_START_BIT = 16 };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Music, heard through SDL's disk audio driver, which records what the game plays (see test_sound.sh):
 # the menu's theme plays by itself, with no effect; in level 1 the world's theme plays under the effects,
-# a shot louder than it; N takes the music away and leaves the effects; ZORBIX_MUSIC=0 starts without
-# music, and N brings it in. A FIFO in place of a module: one line naming it, and the game plays on.
+# a shot's launch and landing louder than it; N takes the music away and leaves the effects;
+# ZORBIX_MUSIC=0 starts without music, and N brings it in. A FIFO in place of a module: one line naming
+# it, and the game plays on.
 set -u
 . "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -55,6 +56,32 @@ heard()
 {
     [ -e "$E2E_TMP/found" ] || /usr/bin/python3 "$here/find_sounds.py" "$recording" "$rate" "$sfx" $effects >"$E2E_TMP/found"
     awk -v from="$1" -v to="$2" -v rate="$rate" '$2 >= from / (4 * rate) && $2 < to / (4 * rate) { print $1, $2 }' "$E2E_TMP/found"
+}
+
+# landing LAUNCH_SECONDS: the landing after a launch, "NAME SECONDS SCORE": the stick or pop that
+# matches best in the two seconds after it. Under the music a stick matches about 0.75, below the
+# finder's bar, and the music alone under 0.5: the best match in the window, 0.6 or more, is the landing.
+landing()
+{
+    /usr/bin/python3 - "$recording" "$rate" "$sfx" "$1" "$here" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[5])
+import numpy as np
+from find_sounds import correlate, load_effect
+recording, rate, directory, launch = sys.argv[1], int(sys.argv[2]), sys.argv[3], float(sys.argv[4])
+left = np.fromfile(recording, dtype="<i2").astype(np.float64)[0::2]
+start = int((launch + 0.05) * rate)
+stretch = left[start : int((launch + 2.0) * rate)]
+best = ("none", 0.0, 0.0)
+for name in ["stick"] + [f"pop{i}" for i in range(1, 7)]:
+    template = load_effect(f"{directory}/{name}.wav", rate)
+    if len(stretch) >= len(template):
+        score = correlate(stretch, template)
+        at = int(np.argmax(score))
+        if score[at] > best[2]:
+            best = (name, (start + at) / rate, float(score[at]))
+print(f"{best[0]} {best[1]:.3f} {best[2]:.2f}")
+EOF
 }
 
 # above LEVEL_DB FLOOR_DB: LEVEL is a number above FLOOR.
@@ -127,6 +154,14 @@ read -r launch_db launch_peak <<<"$(loudness "$launch_at" $((launch_at + rate * 
 echo "the launch with the music under it: $launch_db dBFS"
 above "$launch_db" "$(awk -v l="$level_db" 'BEGIN { print l + 3 }')" ||
     e2e_fail "the launch ($launch_db dBFS) is not louder than the music ($level_db dBFS)"
+read -r landed landed_s landed_score <<<"$(landing "$launch")"
+echo "the landing over the music: $landed at $landed_s s (match $landed_score)"
+above "$landed_score" 0.6 || e2e_fail "no landing heard over the music (best match $landed $landed_score)"
+landed_at=$(awk -v s="$landed_s" -v rate="$rate" 'BEGIN { printf "%d", s * rate * 4 }')
+read -r landed_db landed_peak <<<"$(loudness "$landed_at" $((landed_at + rate * 4 / 10)))"
+echo "the landing with the music under it: $landed_db dBFS"
+above "$landed_db" "$(awk -v l="$level_db" 'BEGIN { print l + 3 }')" ||
+    e2e_fail "the landing ($landed_db dBFS) is not louder than the music ($level_db dBFS)"
 
 read -r quiet_db quiet_peak <<<"$(loudness "$quiet_from" "$quiet_to" 0.25)"
 echo "after N: $quiet_db dBFS, peak $quiet_peak"

@@ -178,6 +178,80 @@ TEST_F(Pictures, WhiteOfABmpSpriteIsTransparent)
     std::remove(path.c_str());
 }
 
+// Small opaque and colour-keyed pictures are copied by display_Blit itself: what it draws, clipped at
+// every edge, must be what SDL draws from the sprite as first loaded (keyed and run-length encoded).
+TEST_F(Pictures, DirectBlitsDrawWhatSdlDraws)
+{
+    struct Picture {
+        const char* file;
+        bool sprite;
+    };
+    const Picture pictures[] = {{"gfx/bubbles_stuff/rond_angle.bmp", true},
+                                {"gfx/bubbles_stuff/offset_court.bmp", true},
+                                {"gfx/bubbles_stuff/malus2.bmp", true},
+                                {"gfx/background/bg_playable_1p_court.jpg", false}};
+    // Logical units (halved by the blit); a zero size stands for no rectangle at all.
+    struct Case {
+        SDL_Rect src;
+        SDL_Rect dst;
+        bool clipped_canvas;
+    };
+    const Case cases[] = {
+        {{0, 0, 12, 12}, {10, 8, 12, 12}, false},      // whole, inside
+        {{3, 5, 9, 7}, {21, 13, 9, 7}, false},         // odd positions
+        {{0, 0, 400, 400}, {50, 30, 400, 400}, false}, // larger than the picture and the canvas
+        {{-6, -4, 20, 20}, {-10, -8, 20, 20}, false},  // before both origins
+        {{4, 2, 30, 30}, {70, 50, 30, 30}, false},     // past the right and bottom edges
+        {{0, 0, 60, 40}, {-4, 6, 60, 40}, true},       // cut by a clip rectangle
+        {{0, 0, 0, 0}, {6, 4, 0, 0}, false},           // no source rectangle
+        {{2, 2, 10, 10}, {0, 0, 0, 0}, false},         // no destination rectangle
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, true},            // neither
+        {{900, 900, 10, 10}, {4, 4, 10, 10}, false},   // nothing left to draw
+    };
+    for (const Picture& picture : pictures) {
+        SDL_Surface* loaded =
+            picture.sprite ? LoadSurfaceBMP(picture.file, 1, 255, 255, 255) : LoadSurfaceIMG(picture.file);
+        SDL_Surface* reference = loaded;
+        if (picture.sprite) {
+            SDL_Surface* bmp = SDL_LoadBMP(picture.file);
+            SDL_SetColorKey(bmp, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(bmp->format, 255, 255, 255));
+            reference = SDL_DisplayFormat(bmp);
+            SDL_FreeSurface(bmp);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(picture.file) + " from (" + std::to_string(c.src.x) + "," +
+                         std::to_string(c.src.y) + ") to (" + std::to_string(c.dst.x) + "," +
+                         std::to_string(c.dst.y) + ")");
+            SDL_Surface* expected = PatternedCanvas(40, 30);
+            SDL_Surface* drawn = PatternedCanvas(40, 30);
+            if (c.clipped_canvas) {
+                SDL_Rect clip = {3, 2, 25, 17};
+                SDL_SetClipRect(expected, &clip);
+                SDL_SetClipRect(drawn, &clip);
+            }
+            const SDL_Rect* src = c.src.w > 0 ? &c.src : nullptr;
+            const SDL_Rect* dst = c.dst.w > 0 ? &c.dst : nullptr;
+            display_direct_blits = 0;
+            display_Blit(reference, src, expected, dst);
+            display_direct_blits = 1;
+            display_Blit(loaded, src, drawn, dst);
+            int different = 0;
+            for (int y = 0; y < 30; y++) {
+                for (int x = 0; x < 40; x++) {
+                    different += Pixel16(expected, x, y) != Pixel16(drawn, x, y);
+                }
+            }
+            EXPECT_EQ(different, 0);
+            SDL_FreeSurface(expected);
+            SDL_FreeSurface(drawn);
+        }
+        if (reference != loaded) {
+            SDL_FreeSurface(reference);
+        }
+        FreeSurfaceSafe(loaded);
+    }
+}
+
 TEST_F(Pictures, PngSheetKeepsItsOwnTransparency)
 {
     SDL_Surface* sheet = LoadSurfaceIMG("gfx/fonts/16/bleu.png");
