@@ -442,12 +442,16 @@ void Report(const Tally* t)
     PrintFigure(start_count > 0 ? *std::max_element(starts, starts + start_count) : 0);
     std::printf("\n");
     if (print_worst && ordinary_count > 0) {
-        // Frames counted from the mode's first; a cost shared by several frames names the first of them.
+        // Frames counted from the mode's first; frames of equal cost are named in their order.
         std::printf("        costliest ordinary frames:");
         for (int k = 1; k <= 5 && k <= ordinary_count; k++) {
             const double cost = ordinary[ordinary_count - k];
+            int skip = 0; // frames of this cost named already
+            for (int j = 1; j < k; j++) {
+                skip += ordinary[ordinary_count - j] == cost;
+            }
             for (int i = 0; i < t->count; i++) {
-                if (!t->is_start[i] && t->costs[i] == cost) {
+                if (!t->is_start[i] && t->costs[i] == cost && skip-- == 0) {
                     std::printf(" #%d (%.0f)", i, cost);
                     break;
                 }
