@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "display/display.h"
+#include "input/padread.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int main()
     static double times[SEARCHES];
     for (double& time : times) {
         auto start = std::chrono::steady_clock::now();
-        display_OpenPads(1);
+        padread_OpenPads(1);
         time = Microseconds(start, std::chrono::steady_clock::now());
     }
     double total = 0;

@@ -14,6 +14,7 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "effects/pix.h"
+#include "input/padread.h"
 #include "net/netgame.h"
 
 void testkit_StartDisplay()
@@ -26,6 +27,7 @@ void testkit_StartDisplay()
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     display_InitSDL();
+    padread_OpenPads(0);
     LoadAllSurfaces();
     display_SetTemplateSizes();
     pix_InitAnimPix();

@@ -27,9 +27,6 @@ constexpr const char* SCALE_METHOD_VARIABLE = "SDL12COMPAT_SCALE_METHOD";
 constexpr const char* WINDOW_SCALING_VARIABLE = "SDL12COMPAT_WINDOW_SCALING";
 // The largest window scale taken from it: a window SDL 1.2 can still address, at most 32767 pixels wide.
 constexpr double MAX_WINDOW_SCALING = static_cast<double>(INT16_MAX) / SCREEN_WIDTH;
-// sdl12-compat's switch that presents every game controller with SDL 2's one layout; a value the user
-// has set wins (0 shows joysticks with their own numbering, as SDL 2 sees them).
-constexpr const char* CONTROLLER_VARIABLE = "SDL12COMPAT_USE_GAME_CONTROLLERS";
 // Set (to 1, or to a scale of 2 or more) to start in a window rather than full screen.
 constexpr const char* WINDOW_VARIABLE = "ZORBIX_WINDOW";
 // Room left on the desktop around a window for its title bar and the desktop's panels.
@@ -38,9 +35,6 @@ constexpr int WINDOW_FRAME_ALLOWANCE = 64;
 constexpr int COMPAT_FIRST_PATCH = 50;
 
 SDL_Surface* GP2Xscreen = nullptr;
-SDL_Joystick* pad_joystick = nullptr;
-SDL_Joystick* pad2_joystick = nullptr;
-int pad_layout = PAD_LAYOUT_HANDHELD;
 
 int display_fullscreen = 1;
 int display_window_scale = 1;
@@ -129,8 +123,7 @@ static void ReadWindowVariable(int largest)
         (*end == '\0' && scale >= 2 && scale <= largest) ? static_cast<int>(scale) : largest;
 }
 
-// sdl12-compat, the SDL 1.2 of a desktop, rather than the handheld's own SDL 1.2.
-static int IsCompat()
+int display_IsCompat()
 {
     const SDL_version* version = SDL_Linked_Version();
     return version->major == 1 && version->minor == 2 && version->patch >= COMPAT_FIRST_PATCH;
@@ -143,7 +136,7 @@ static int ScreenIsScaled()
 {
     char driver[32] = "";
     SDL_VideoDriverName(driver, sizeof driver);
-    return IsCompat() && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+    return display_IsCompat() && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
 // ---- The window manager of an X server ----
@@ -305,26 +298,6 @@ static FullScreenSupport AskXServer()
     return support;
 }
 
-void display_OpenPads(int restart)
-{
-    if (restart) {
-        // Quitting the subsystem closes the joysticks it opened.
-        pad_joystick = nullptr;
-        pad2_joystick = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) < 0) {
-            return; // no joystick then, as on a system without any
-        }
-    }
-    // sdl12-compat reads its switch as a number when the subsystem starts; so does the game.
-    const char* value = std::getenv(CONTROLLER_VARIABLE);
-    pad_layout = (IsCompat() && value != nullptr && std::atoi(value) != 0) ? PAD_LAYOUT_CONTROLLER
-                                                                           : PAD_LAYOUT_HANDHELD;
-    // A missing pad is not an error: a null handle reads as every button released.
-    pad_joystick = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
-    pad2_joystick = SDL_NumJoysticks() > 1 ? SDL_JoystickOpen(1) : nullptr;
-}
-
 static SDL_Surface* SetMode(int fullscreen)
 {
     return SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, fullscreen ? SDL_FULLSCREEN : 0);
@@ -342,7 +315,6 @@ SDL_Surface* display_InitSDL()
                   "vid\xe9o de SDL. Raison: %s\n",
                   SDL_GetError());
     }
-    display_OpenPads(0);
 
     // Exit handlers run in reverse order: MyAtExit first, SDL_Quit last.
     std::atexit(SDL_Quit);
@@ -356,8 +328,9 @@ SDL_Surface* display_InitSDL()
     }
     char driver[32] = "";
     SDL_VideoDriverName(driver, sizeof driver);
-    const FullScreenSupport support =
-        (IsCompat() && std::strcmp(driver, "x11") == 0) ? AskXServer() : FULL_SCREEN_BY_WINDOW_MANAGER;
+    const FullScreenSupport support = (display_IsCompat() && std::strcmp(driver, "x11") == 0)
+                                          ? AskXServer()
+                                          : FULL_SCREEN_BY_WINDOW_MANAGER;
     if (std::strcmp(driver, "x11") == 0) {
         HandleLostDisplay();
     }

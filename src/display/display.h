@@ -22,16 +22,10 @@ struct FillRecord {
 
 extern SDL_Surface* GP2Xscreen;
 
-// How the joysticks' buttons are numbered. On the handheld, and on a desktop where the player has set
-// SDL12COMPAT_USE_GAME_CONTROLLERS=0, joystick 0 is read with the handheld pad's own numbers. Otherwise
-// sdl12-compat presents every game controller with one layout (SDL 2's game controller buttons and
-// axes, in SDL 2's order) and shows no other joystick.
-enum { PAD_LAYOUT_HANDHELD = 0, PAD_LAYOUT_CONTROLLER = 1 };
-constexpr int PAD_JOYSTICK_COUNT = 2; // joystick 0 is player 1's, joystick 1 player 2's in a local battle
-
-extern SDL_Joystick* pad_joystick;  // joystick 0, null when there is none
-extern SDL_Joystick* pad2_joystick; // joystick 1, null when there is none
-extern int pad_layout;
+// sdl12-compat's switch that presents every game controller with SDL 2's one layout; a value the user
+// has set wins (0 shows joysticks with their own numbering, as SDL 2 sees them). display_InitSDL sets
+// it before SDL starts; the input layer reads it when it opens the pads.
+constexpr const char* CONTROLLER_VARIABLE = "SDL12COMPAT_USE_GAME_CONTROLLERS";
 
 extern FillRecord fill_queue[FILL_QUEUE_SIZE];
 extern int fill_count;
@@ -54,13 +48,12 @@ extern int display_scaled_window;
 // the game then shows a window of the largest whole scale, and the switch does nothing.
 extern int display_full_screen_possible;
 
-// Opens SDL, the pad and the screen: full screen, or in a window when ZORBIX_WINDOW asks for one.
+// Opens SDL (its joystick subsystem too) and the screen: full screen, or in a window when ZORBIX_WINDOW
+// asks for one. The pads are opened by the input layer after it.
 SDL_Surface* display_InitSDL();
 
-// Opens joysticks 0 and 1 and decides their layout; with restart, first closes them and starts SDL's
-// joystick subsystem afresh, which is how SDL 1.2 gets to see a pad plugged in since (it has no
-// hot-plug events). Called by display_InitSDL, and by the input layer's search for new pads.
-void display_OpenPads(int restart);
+// 1 on sdl12-compat, the SDL 1.2 of a desktop, rather than the handheld's own SDL 1.2.
+int display_IsCompat();
 
 // Switches between full screen and the window, keeping the picture on the screen; called by the
 // input layer on Alt+Enter or F11.

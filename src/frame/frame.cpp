@@ -20,6 +20,7 @@
 #include "display/chargement.h"
 #include "display/display.h"
 #include "effects/pix.h"
+#include "input/padread.h"
 #include "menu/menu.h"
 #include "net/discovery.h"
 #include "net/link.h"
@@ -80,6 +81,7 @@ void frame_StartUp(int argc, char** argv)
     platform_EnterDataDirectory();
 
     GP2Xscreen = display_InitSDL();
+    padread_OpenPads(0);
     platform_RequireVisibleDisplay();
 
     // What earlier sessions kept: the sound setting, the level chooser, the records and the join page.

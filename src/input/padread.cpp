@@ -1,10 +1,36 @@
 // The input devices under the pad: SDL joysticks 0 and 1, the keyboard and the mouse.
 #include "input/padread.h"
 
+#include <cstdlib>
+
 #include "base/gamemode.h"
 #include "base/sys.h"
 #include "base/timer.h"
 #include "display/display.h"
+
+SDL_Joystick* pad_joystick = nullptr;
+SDL_Joystick* pad2_joystick = nullptr;
+int pad_layout = PAD_LAYOUT_HANDHELD;
+
+void padread_OpenPads(int restart)
+{
+    if (restart) {
+        // Quitting the subsystem closes the joysticks it opened.
+        pad_joystick = nullptr;
+        pad2_joystick = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) < 0) {
+            return; // no joystick then, as on a system without any
+        }
+    }
+    // sdl12-compat reads its switch as a number when the subsystem starts; so does the game.
+    const char* value = std::getenv(CONTROLLER_VARIABLE);
+    pad_layout = (display_IsCompat() && value != nullptr && std::atoi(value) != 0) ? PAD_LAYOUT_CONTROLLER
+                                                                                   : PAD_LAYOUT_HANDHELD;
+    // A missing pad is not an error: a null handle reads as every button released.
+    pad_joystick = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
+    pad2_joystick = SDL_NumJoysticks() > 1 ? SDL_JoystickOpen(1) : nullptr;
+}
 
 struct KeyButton {
     SDLKey key;
@@ -252,7 +278,7 @@ static void SearchPads(int menu_open)
         pad_layout == PAD_LAYOUT_CONTROLLER && menu_open && pad2_joystick == nullptr && !pad_held;
     if (none_open || second_wanted) {
         last_search = now;
-        display_OpenPads(1);
+        padread_OpenPads(1);
     }
 }
 

@@ -5,6 +5,22 @@
 
 constexpr int KEY_STATE_SIZE = 323; // one entry per SDL 1.2 key code
 
+// How the joysticks' buttons are numbered. On the handheld, and on a desktop where the player has set
+// SDL12COMPAT_USE_GAME_CONTROLLERS=0, joystick 0 is read with the handheld pad's own numbers. Otherwise
+// sdl12-compat presents every game controller with one layout (SDL 2's game controller buttons and
+// axes, in SDL 2's order) and shows no other joystick.
+enum { PAD_LAYOUT_HANDHELD = 0, PAD_LAYOUT_CONTROLLER = 1 };
+constexpr int PAD_JOYSTICK_COUNT = 2; // joystick 0 is player 1's, joystick 1 player 2's in a local battle
+
+extern SDL_Joystick* pad_joystick;  // joystick 0, null when there is none
+extern SDL_Joystick* pad2_joystick; // joystick 1, null when there is none
+extern int pad_layout;
+
+// Opens joysticks 0 and 1 and decides their layout; with restart, first closes them and starts SDL's
+// joystick subsystem afresh, which is how SDL 1.2 gets to see a pad plugged in since (it has no
+// hot-plug events). Called once at start-up after display_InitSDL, and by the search for new pads.
+void padread_OpenPads(int restart);
+
 // Buttons of the handheld's pad (SDL joystick 0); the stick directions run anticlockwise from up.
 enum {
     PAD_UP = 0,

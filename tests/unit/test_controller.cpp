@@ -182,7 +182,7 @@ class Controller : public ::testing::Test {
             DetachPads();
             AttachPad();
             AttachPad();
-            display_OpenPads(1);
+            padread_OpenPads(1);
         }
         ReleaseAll();
         SDL_PumpEvents();
@@ -398,7 +398,7 @@ TEST_F(Controller, TwoControllersPlayALocalBattle)
 TEST_F(Controller, HandheldNumbersWhenTheControllerLayoutIsSwitchedOff)
 {
     setenv(LAYOUT_VARIABLE, "0", 1);
-    display_OpenPads(1);
+    padread_OpenPads(1);
     ASSERT_EQ(pad_layout, PAD_LAYOUT_HANDHELD);
     ASSERT_NE(pad_joystick, nullptr);
     struct Case {
@@ -428,7 +428,7 @@ TEST_F(Controller, APadPluggedInLaterIsFound)
 {
     Uint8 buttons[PAD_BUTTON_COUNT];
     DetachPads();
-    display_OpenPads(1);
+    padread_OpenPads(1);
     ASSERT_EQ(pad_joystick, nullptr);
     Read(buttons);
     timer_Advance(2000);
