@@ -9,7 +9,7 @@ constexpr int NOTICE_CELLS_MAX = 9;   // small glyphs; a longer text is cut
 constexpr int NOTICE_HEIGHT = 2 * 16; // a small glyph's height, logical units
 
 // Where the notice stands: centred on x, its top at y (logical units).
-constexpr int NOTICE_MENU_X = 310, NOTICE_MENU_Y = 444; // between HIGH SCORES and the product line
+constexpr int NOTICE_MENU_X = 320, NOTICE_MENU_Y = 404; // centred, a line above the bottom row
 constexpr int NOTICE_SHORT_X = 96, NOTICE_SHORT_Y = 60; // solo, short field: left of it, under the score
 constexpr int NOTICE_LONG_X = 336, NOTICE_LONG_Y = 2;   // solo, long field: top, between score and level
 constexpr int NOTICE_DUEL_X = 368, NOTICE_DUEL_Y = 2;   // top, between the two WIN counts

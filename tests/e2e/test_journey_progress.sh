@@ -148,7 +148,7 @@ e2e_hold_until Escape "the main page after the help page" \
 
 # M: SOUND OFF for a moment, and kept.
 e2e_hold_until m "the sound off" e2e_printed "sound: off" 1
-wait_shown "SOUND OFF" "SOUND OFF:$jaune:119:222"
+wait_shown "SOUND OFF" "SOUND OFF:$jaune:124:202"
 cp "$E2E_TMP/shown.png" "$shots/sound_off.png"
 e2e_quit_from_menu "first run"
 grep -qx "SOUND 0" "$progress" || e2e_fail "the sound switched off is not kept: $(cat "$progress")"
@@ -160,7 +160,7 @@ recording="$E2E_TMP/audio.raw"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$recording" e2e_start_game "$game"
 e2e_wait_line "sound: off"
 before="$E2E_TMP/menu_background.png"
-wait_shown "SOUND OFF at the start" "SOUND OFF:$jaune:119:222"
+wait_shown "SOUND OFF at the start" "SOUND OFF:$jaune:124:202"
 classic_adventure
 e2e_menu_key space
 expect_no_match 1.5
