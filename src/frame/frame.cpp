@@ -24,7 +24,6 @@
 #include "menu/menu.h"
 #include "net/discovery.h"
 #include "net/link.h"
-#include "net/mailbox.h"
 #include "net/netgame.h"
 #include "net/transport.h"
 #include "sound/music.h"
