@@ -56,10 +56,15 @@ expect_window()
     e2e_wait_until "a ${1}x$2 window" "$E2E_PATIENCE" window_is "$1" "$2"
 }
 
+# Two readings a moment apart agree: the window manager sizes a window first and places it after.
 window_is()
 {
     e2e_find_window
-    [ "$E2E_WIN_W" -eq "$1" ] && [ "$E2E_WIN_H" -eq "$2" ]
+    local first="$E2E_WIN_X $E2E_WIN_Y $E2E_WIN_W $E2E_WIN_H"
+    sleep 0.3
+    e2e_find_window
+    [ "$E2E_WIN_W" -eq "$1" ] && [ "$E2E_WIN_H" -eq "$2" ] &&
+        [ "$first" = "$E2E_WIN_X $E2E_WIN_Y $E2E_WIN_W $E2E_WIN_H" ]
 }
 
 e2e_start_game "$PWD"

@@ -113,10 +113,17 @@ echo "full screen: the picture fills the 1280x960 screen"
 
 # F11: a window of the largest whole scale that fits the desktop, 3 here (960x720).
 xdotool key F11
+# The window manager sizes the window first and places it after: the size alone can be read while the
+# window still stands where it was, and the screenshots would then crop the wrong part of the screen.
+# The window is taken once two readings a moment apart agree on its size and its place.
 window_is()
 {
     e2e_find_window
-    [ "$E2E_WIN_W" -eq 960 ] && [ "$E2E_WIN_H" -eq 720 ]
+    local first="$E2E_WIN_X $E2E_WIN_Y $E2E_WIN_W $E2E_WIN_H"
+    sleep 0.3
+    e2e_find_window
+    [ "$E2E_WIN_W" -eq 960 ] && [ "$E2E_WIN_H" -eq 720 ] &&
+        [ "$first" = "$E2E_WIN_X $E2E_WIN_Y $E2E_WIN_W $E2E_WIN_H" ]
 }
 e2e_wait_until "F11 to give a 960x720 window (${E2E_WIN_W}x$E2E_WIN_H)" "$E2E_PATIENCE" window_is
 echo "F11: a 960x720 window"
