@@ -213,6 +213,33 @@ e2e_wait_line()
     e2e_wait_line_count "$1" 1
 }
 
+# e2e_printed_prefix PREFIX N: at least N lines of the game's standard output start with PREFIX.
+e2e_printed_prefix()
+{
+    [ "$(grep -c "^$1" "$E2E_OUT")" -ge "$2" ]
+}
+
+# e2e_last_line PREFIX: the rest of the last line of the game's output that starts with PREFIX.
+e2e_last_line()
+{
+    grep "^$1" "$E2E_OUT" | tail -n 1 | cut -c$((${#1} + 1))-
+}
+
+# e2e_press_until_printed HOLD KEY LINE [any]: holds KEY with HOLD (e2e_hold_until, or a script's own
+# for a controller button) until the game prints LINE once more than before (with "any": a line starting
+# with LINE).
+e2e_press_until_printed()
+{
+    local hold="$1" key="$2" line="$3" count
+    if [ $# -ge 4 ]; then
+        count=$(grep -c "^$line" "$E2E_OUT")
+        "$hold" "$key" "'$line'" e2e_printed_prefix "$line" $((count + 1))
+    else
+        count=$(e2e_line_count "$line")
+        "$hold" "$key" "'$line'" e2e_printed "$line" $((count + 1))
+    fi
+}
+
 # e2e_wait_exit: waits for the game to end and stores its status in E2E_STATUS.
 e2e_wait_exit()
 {

@@ -25,29 +25,11 @@ ln -s "$repo/gfx" "$game/gfx"
 ln -s "$repo/levels" "$game/levels"
 folder="$XDG_DATA_HOME/zorbix/levels"
 
-# press KEY LINE [any]: holds KEY until the game prints LINE once more than before (with "any": a line
-# starting with LINE).
+# press KEY LINE [any]: holds KEY until the game prints LINE once more than before (with "any": a
+# line starting with LINE).
 press()
 {
-    local count
-    if [ $# -ge 3 ]; then
-        count=$(grep -c "^$2" "$E2E_OUT")
-        e2e_hold_until "$1" "'$2'" printed_prefix "$2" $((count + 1))
-    else
-        count=$(e2e_line_count "$2")
-        e2e_hold_until "$1" "'$2'" e2e_printed "$2" $((count + 1))
-    fi
-}
-
-printed_prefix()
-{
-    [ "$(grep -c "^$1" "$E2E_OUT")" -ge "$2" ]
-}
-
-# last_line PREFIX: the rest of the last line of the game's output that starts with PREFIX.
-last_line()
-{
-    grep "^$1" "$E2E_OUT" | tail -n 1 | cut -c$((${#1} + 1))-
+    e2e_press_until_printed e2e_hold_until "$@"
 }
 
 # step_to PREFIX TARGET BACK FORTH ORDER…: presses BACK or FORTH until the last line starting with
@@ -60,7 +42,7 @@ step_to()
     local order=" $* "
     for attempt in $(seq 1 30); do
         local now
-        now="$(last_line "$prefix")"
+        now="$(e2e_last_line "$prefix")"
         [ "$now" != "$target" ] || return 0
         local before="${order%% $target *}" at="${order%% $now *}"
         if [ "${#at}" -lt "${#before}" ]; then
@@ -69,7 +51,7 @@ step_to()
             press "$back" "$prefix" any
         fi
     done
-    e2e_fail "$prefix stayed at $(last_line "$prefix") on its way to $target"
+    e2e_fail "$prefix stayed at $(e2e_last_line "$prefix") on its way to $target"
 }
 
 tools=(NAME FIELD FILL CLEAR TEST SAVE)
@@ -142,7 +124,7 @@ xdotool keyup space
 play_and_clear 2
 e2e_wait_line_count "mylevels: 1 files in $folder" 2
 # Its best is kept against the par in its file: one shot, par 1, three stars, shown on its line.
-e2e_wait_line "mylevels: orange-row.txt: 3 stars, best $(last_line "own level orange-row.txt: score " | cut -d, -f1) in 1 shots"
+e2e_wait_line "mylevels: orange-row.txt: 3 stars, best $(e2e_last_line "own level orange-row.txt: score " | cut -d, -f1) in 1 shots"
 e2e_game_screenshot "$shots/my_levels_stars.png"
 grep -q "^MINE orange-row.txt .* 3 1$" "$XDG_DATA_HOME/zorbix/progress" ||
     e2e_fail "no best kept for orange-row.txt: $(cat "$XDG_DATA_HOME/zorbix/progress")"

@@ -85,24 +85,7 @@ e2e_hold_exactly()
 # line starting with LINE).
 press()
 {
-    local count
-    if [ $# -ge 3 ]; then
-        count=$(grep -c "^$2" "$E2E_OUT")
-        pad_hold_until "$1" "'$2'" printed_prefix "$2" $((count + 1))
-    else
-        count=$(e2e_line_count "$2")
-        pad_hold_until "$1" "'$2'" e2e_printed "$2" $((count + 1))
-    fi
-}
-
-printed_prefix()
-{
-    [ "$(grep -c "^$1" "$E2E_OUT")" -ge "$2" ]
-}
-
-last_line()
-{
-    grep "^$1" "$E2E_OUT" | tail -n 1 | cut -c$((${#1} + 1))-
+    e2e_press_until_printed pad_hold_until "$@"
 }
 
 # step_to PREFIX TARGET ORDER…: the d-pad's left and right until the last line starting with PREFIX
@@ -114,7 +97,7 @@ step_to()
     local order=" $* "
     for attempt in $(seq 1 30); do
         local now
-        now="$(last_line "$prefix")"
+        now="$(e2e_last_line "$prefix")"
         [ "$now" != "$target" ] || return 0
         local before="${order%% $target *}" at="${order%% $now *}"
         if [ "${#at}" -lt "${#before}" ]; then
@@ -123,7 +106,7 @@ step_to()
             press "${DPAD[Left]}" "$prefix" any
         fi
     done
-    e2e_fail "$prefix stayed at $(last_line "$prefix") on its way to $target"
+    e2e_fail "$prefix stayed at $(e2e_last_line "$prefix") on its way to $target"
 }
 
 # play_and_clear MATCHES: a match is starting; A (held) clears its one level and the menu comes back.
