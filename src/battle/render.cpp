@@ -7,7 +7,6 @@
 #include "base/sys.h"
 #include "base/timer.h"
 #include "battle/match.h"
-#include "battle/netbattle.h"
 #include "board/flight.h"
 #include "board/landing.h"
 #include "board/reload.h"
@@ -356,7 +355,7 @@ void DrawLauncherPointer(PlayerField* field)
 // Called by the battle loop once per frame for each shown field, after the motion steps.
 void DrawPlayerField(PlayerField* field)
 {
-    if (game_mode == MODE_NETWORK && field == &player2_field && netbattle_Started()) {
+    if (game_mode == MODE_NETWORK && field == &player2_field && net_exchange_started == 1) {
         DrawFieldMirror(field);
     } else {
         DrawFieldNormal(field);
