@@ -355,8 +355,7 @@ void netbattle_ResetBattle()
     mirror->prev_shot_y = LOADED_SHOT_Y;
     mirror->danger_level = MirrorDangerLevel(mirror);
 
-    draw_ticks = timer_GetTicks();
-    mirror->shot_frame_ticks = draw_ticks + SHOT_FRAME_MS;
+    mirror->shot_frame_ticks = timer_GetTicks() + SHOT_FRAME_MS;
     mirror->shot_frame = 0;
 
     // Player 1's landings and row pushes are what the peer is told.

@@ -13,7 +13,7 @@
 #include "display/chargement.h"
 #include "display/display.h"
 
-Uint32 draw_ticks;
+static Uint32 draw_ticks; // the clock as the field being drawn reads it
 double aim_guide_points[AIM_GUIDE_POINTS];
 
 namespace {
