@@ -7,6 +7,7 @@
 
 int guide_drawn_frames = 0;
 int guide_kept_frames = 0;
+int guide_mended_frames = 0;
 
 namespace {
 
@@ -33,7 +34,10 @@ int dot_position = -1;
 int serial = 0;        // guide_Begin calls
 int drawn_serial = -1; // the frame whose dots the screen shows, drawn whole; −1 when none
 int decided_serial = -1;
-bool redraw = true; // the decision taken when the patches were drawn
+// What the frame does with its dots, decided when the patches are drawn: nothing (they stand as they
+// would be drawn), mend them where something was drawn over them, or patch and draw them all.
+enum Decision { KEEP, MEND, REDRAW };
+Decision decision = REDRAW;
 
 // Tiles drawn over since the dots were last drawn (or left standing).
 Uint8 drawn_over[TILE_ROWS][TILE_COLUMNS];
@@ -95,31 +99,21 @@ bool DrawnOver(const SDL_Rect& rect)
     return false;
 }
 
-// Whether the screen shows this frame's dots as they would be drawn now: the same dots as the previous
-// frame's, which were drawn whole, with nothing drawn over any of them since.
-bool StillShown()
+// Whether the screen shows this frame's dots as the previous frame drew them: the same dots, drawn whole.
+bool SameAsShown()
 {
     if (drawn_serial != serial - 1 || counts[current] != PreviousCount()) {
         return false;
     }
-    const GuideDot* dots = lists[current];
-    if (std::memcmp(dots, Previous(), sizeof(GuideDot) * static_cast<size_t>(counts[current])) != 0) {
-        return false;
-    }
-    if (!anything_drawn_over) {
-        return true;
-    }
-    for (int i = 0; i < counts[current]; i++) {
-        if (DrawnOver(HalfDot(dots[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return std::memcmp(lists[current], Previous(), sizeof(GuideDot) * static_cast<size_t>(counts[current])) ==
+           0;
 }
 
 // The dot's pixels that are not its colour key, for drawing many dots at once.
 struct DotPixel {
     int offset; // from the dot's top-left on the screen, in pixels of the screen's rows
+    Sint16 x;   // from the dot's top-left
+    Sint16 y;
     Uint16 colour;
 };
 constexpr int DOT_PIXELS_MAX = 64 * 64;
@@ -155,16 +149,75 @@ bool ListDotPixels()
                                                           y * dot_picture->pitch);
         for (int x = 0; x < dot_picture->w; x++) {
             if (!keyed || row[x] != key) {
-                dot_pixels[dot_pixel_count++] = {y * screen_row + x, row[x]};
+                dot_pixels[dot_pixel_count++] = {y * screen_row + x, static_cast<Sint16>(x),
+                                                 static_cast<Sint16>(y), row[x]};
             }
         }
     }
     return true;
 }
 
-// The patches of background over the previous frame's dots, unless the dots are left as they stand. The
+// Where the background piece under a dot lies in the background, real pixels; false when it cannot be
+// copied directly, whole, onto the screen (display_BlitHalved then clips it as SDL would).
+bool PatchSource(GuideDot dot, bool direct, SDL_Rect* source)
+{
+    const int w = dot_picture->w;
+    const int h = dot_picture->h;
+    *source = {static_cast<Sint16>(display_PieceUnder(dot.x, background_left) / 2),
+               static_cast<Sint16>(display_PieceUnder(dot.y, background_top) / 2), static_cast<Uint16>(w),
+               static_cast<Uint16>(h)};
+    const SDL_Rect destination = HalfDot(dot);
+    return direct && source->x >= 0 && source->y >= 0 && source->x + w <= patch_background->w &&
+           source->y + h <= patch_background->h && InsideClip(destination.x, destination.y, w, h);
+}
+
+bool PatchesDirect()
+{
+    return display_CopiesDirectly(patch_background, GP2Xscreen) && GP2Xscreen->pitch % 2 == 0 &&
+           patch_background->pitch % 2 == 0;
+}
+
+// Copies the background piece under a dot onto the screen; `mend` copies only the pixels in tiles drawn
+// over.
+void CopyPatch(GuideDot dot, const SDL_Rect& source, bool mend)
+{
+    const SDL_Rect destination = HalfDot(dot);
+    const auto* from = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(patch_background->pixels) +
+                                                       source.y * patch_background->pitch) +
+                       source.x;
+    Uint16* to = ScreenAt(destination.x, destination.y);
+    for (int row = 0; row < source.h; row++) {
+        const Uint8* tiles = drawn_over[(destination.y + row) >> TILE_SHIFT];
+        for (int column = 0; column < source.w; column++) {
+            if (!mend || tiles[(destination.x + column) >> TILE_SHIFT] != 0) {
+                to[column] = from[column];
+            }
+        }
+        from += patch_background->pitch / 2;
+        to += GP2Xscreen->pitch / 2;
+    }
+}
+
+// Whether every dot drawn over can be mended pixel by pixel (copied directly, whole on the screen).
+bool CanMend()
+{
+    if (!ListDotPixels() || !PatchesDirect()) {
+        return false;
+    }
+    const GuideDot* dots = lists[current];
+    for (int i = 0; i < counts[current]; i++) {
+        SDL_Rect source;
+        if (DrawnOver(HalfDot(dots[i])) && !PatchSource(dots[i], true, &source)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The patches of background over the previous frame's dots, as the frame's decision has them. The
 // records drawn between the patches and the dots (later back fills, earlier fills) are noted first, so
-// that the decision sees everything drawn before the dots.
+// that the decision sees everything drawn before the dots. Where something was drawn over dots that have
+// not moved, the screen is mended tile by tile: the background, then the dots, only in those tiles.
 void DrawPatches()
 {
     const bool dots_queued = DotsQueued();
@@ -177,36 +230,27 @@ void DrawPatches()
         }
     }
     decided_serial = serial;
-    redraw = !(dots_queued && StillShown());
-    if (!redraw || patch_background == nullptr || dot_picture == nullptr) {
+    if (!dots_queued || !SameAsShown()) {
+        decision = REDRAW;
+    } else if (!anything_drawn_over) {
+        decision = KEEP;
+    } else {
+        decision = CanMend() ? MEND : REDRAW;
+    }
+    if (decision == KEEP || patch_background == nullptr || dot_picture == nullptr) {
         return;
     }
     const GuideDot* dots = Previous();
-    const int w = dot_picture->w;
-    const int h = dot_picture->h;
-    const bool direct = display_CopiesDirectly(patch_background, GP2Xscreen) && GP2Xscreen->pitch % 2 == 0 &&
-                        patch_background->pitch % 2 == 0;
+    const bool direct = PatchesDirect();
     for (int i = 0; i < PreviousCount(); i++) {
-        SDL_Rect source = {static_cast<Sint16>(display_PieceUnder(dots[i].x, background_left) / 2),
-                           static_cast<Sint16>(display_PieceUnder(dots[i].y, background_top) / 2),
-                           static_cast<Uint16>(w), static_cast<Uint16>(h)};
-        SDL_Rect destination = HalfDot(dots[i]);
-        if (direct && source.x >= 0 && source.y >= 0 && source.x + w <= patch_background->w &&
-            source.y + h <= patch_background->h && InsideClip(destination.x, destination.y, w, h)) {
-            // The whole piece lands on the screen: a plain copy of its rows.
-            const auto* from =
-                reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(patch_background->pixels) +
-                                                source.y * patch_background->pitch) +
-                source.x;
-            Uint16* to = ScreenAt(destination.x, destination.y);
-            for (int row = 0; row < h; row++) {
-                for (int column = 0; column < w; column++) {
-                    to[column] = from[column];
-                }
-                from += patch_background->pitch / 2;
-                to += GP2Xscreen->pitch / 2;
-            }
+        if (decision == MEND && !DrawnOver(HalfDot(dots[i]))) {
+            continue;
+        }
+        SDL_Rect source;
+        if (PatchSource(dots[i], direct, &source)) {
+            CopyPatch(dots[i], source, decision == MEND);
         } else {
+            SDL_Rect destination = HalfDot(dots[i]);
             display_BlitHalved(patch_background, &source, GP2Xscreen, &destination);
         }
     }
@@ -216,16 +260,28 @@ void DrawDots()
 {
     // Patches not drawn this frame (their record was dropped) decide nothing: the dots are drawn.
     if (decided_serial != serial) {
-        redraw = true;
+        decision = REDRAW;
     }
-    if (redraw && dot_picture != nullptr) {
+    if (decision != KEEP && dot_picture != nullptr) {
         const GuideDot* dots = lists[current];
         const SDL_Rect whole = display_HalveRect(
             {0, 0, static_cast<Uint16>(2 * dot_picture->w), static_cast<Uint16>(2 * dot_picture->h)});
-        const bool direct = ListDotPixels();
+        const bool direct = ListDotPixels(); // always so when mending
         for (int i = 0; i < counts[current]; i++) {
             SDL_Rect destination = HalfDot(dots[i]);
-            if (direct && InsideClip(destination.x, destination.y, dot_picture->w, dot_picture->h)) {
+            if (decision == MEND) {
+                if (!DrawnOver(destination)) {
+                    continue;
+                }
+                Uint16* to = ScreenAt(destination.x, destination.y);
+                for (int k = 0; k < dot_pixel_count; k++) {
+                    const DotPixel& pixel = dot_pixels[k];
+                    if (drawn_over[(destination.y + pixel.y) >> TILE_SHIFT]
+                                  [(destination.x + pixel.x) >> TILE_SHIFT] != 0) {
+                        to[pixel.offset] = pixel.colour;
+                    }
+                }
+            } else if (direct && InsideClip(destination.x, destination.y, dot_picture->w, dot_picture->h)) {
                 Uint16* to = ScreenAt(destination.x, destination.y);
                 for (int k = 0; k < dot_pixel_count; k++) {
                     to[dot_pixels[k].offset] = dot_pixels[k].colour;
@@ -235,7 +291,11 @@ void DrawDots()
                 display_BlitHalved(dot_picture, &source, GP2Xscreen, &destination);
             }
         }
+    }
+    if (decision == REDRAW) {
         guide_drawn_frames++;
+    } else if (decision == MEND) {
+        guide_mended_frames++;
     } else {
         guide_kept_frames++;
     }

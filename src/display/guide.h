@@ -1,8 +1,8 @@
 // The aim guide's dots on the screen: a run of one small picture, queued as two records (the patches of
 // background over the previous frame's dots, among the back fills; the dots, among the fills) and drawn
 // there as a run. The screen comes out as if every dot of the previous frame were patched and every dot
-// of this one drawn in order; a guide that has not changed, over which nothing has been drawn since it
-// was drawn, is left as it stands.
+// of this one drawn in order; a guide that has not changed is left as it stands, mended only in the tiles
+// of the screen where something has been drawn over it since.
 #pragma once
 
 #include <SDL.h>
@@ -16,10 +16,12 @@ struct GuideDot {
     Sint16 y;
 };
 
-// Counted since start-up, for the tests and the benchmark: frames whose dots were drawn, and frames whose
-// guide was left as it stood.
+// Counted since start-up, for the tests and the benchmark: frames whose dots were all patched and drawn,
+// frames whose guide was left as it stood, and frames whose guide was mended only where something had
+// been drawn over it.
 extern int guide_drawn_frames;
 extern int guide_kept_frames;
+extern int guide_mended_frames;
 
 // Starts a frame's guide: the dots given since the last guide_Begin become the previous frame's (those
 // the patches cover), and the new dots are `dot` pictures; the patches are taken from `background`, which

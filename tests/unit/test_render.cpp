@@ -906,14 +906,14 @@ TEST_F(AimGuideTest, DrawsWhatPatchingAndDrawingEveryDotDrew)
         return screens;
     };
     const std::vector<std::vector<Uint16>> expected = play(true);
-    const int kept_before = guide_kept_frames;
+    const int kept_before = guide_kept_frames + guide_mended_frames;
     const std::vector<std::vector<Uint16>> screens = play(false);
     ASSERT_EQ(screens.size(), expected.size());
     for (size_t i = 0; i < screens.size(); i++) {
         EXPECT_TRUE(screens[i] == expected[i]) << "frame " << i;
     }
-    // The still frames with nothing over their dots were left standing.
-    EXPECT_GE(guide_kept_frames - kept_before, 5);
+    // The still frames were left standing, or mended where the bubble or the pause's text went.
+    EXPECT_GE(guide_kept_frames + guide_mended_frames - kept_before, 9);
     testkit_ClearQueues();
 }
 
