@@ -28,6 +28,7 @@
 #include "base/utils.h"
 #include "battle/loop.h"
 #include "battle/match.h"
+#include "battle/screen.h"
 #include "board/field.h"
 #include "board/level.h"
 #include "cpu/cpu.h"
@@ -285,9 +286,9 @@ void PlayBattlesWithSound(int with_music)
     }
     timer_UseControlledClock(CLOCK_START_MS);
     random_seed = SEED;
-    loop_frame_hook = MixThenEndFrame;
+    screen_frame_hook = MixThenEndFrame;
     PlayBattles();
-    loop_frame_hook = EndFrame;
+    screen_frame_hook = EndFrame;
     music_Quit();
     sound_Quit();
 }
@@ -491,7 +492,7 @@ void StartGame()
     display_present = 0;
     timer_UseControlledClock(CLOCK_START_MS);
     random_seed = SEED;
-    loop_frame_hook = EndFrame;
+    screen_frame_hook = EndFrame;
 }
 
 } // namespace
@@ -540,7 +541,7 @@ int main(int argc, char** argv)
         }
     }
     pad_script = nullptr;
-    loop_frame_hook = nullptr;
+    screen_frame_hook = nullptr;
     if (profile_only) {
         CALLGRIND_DUMP_STATS;
         return 0;

@@ -1,6 +1,9 @@
 #!/bin/sh
 # Prints the instructions of the game's start-up, from main to the first menu frame (bench_startup under
-# callgrind, dummy video and audio), whole and for each part. Run from the repository root:
+# callgrind, dummy video and audio), whole and for each part. The dummy driver presents every screen
+# update through SDL 2's software renderer, some 12.6 M instructions each, work that the handheld's screen
+# update (a copy of 150 KB) does not do: the game's own start-up is the whole less that presenting.
+# Run from the repository root:
 #   bench/startup.sh [build directory, by default build]
 set -eu
 build=${1:-build}
@@ -15,10 +18,14 @@ part() {
     printf '%-44s %7.1f M\n' "$1" "$(echo "${count:-0}" | awk '{print $1 / 1e6}')"
 }
 part "main to the first menu frame" ' main \[|:main \['
+whole=$(grep -m1 -E ' main \[|:main \[' "$out/annotated" | awk '{gsub(",", "", $1); print $1}')
+present=$(grep -m1 -E 'SDL_RenderPresent' "$out/annotated" | awk '{gsub(",", "", $1); print $1}')
+printf '%-44s %7.1f M\n' "  less the dummy driver's presenting" "$(echo "${whole:-0} ${present:-0}" | awk '{print ($1 - $2) / 1e6}')"
 part "  SDL and the screen (display_InitSDL)" 'display_InitSDL\(\)'
 part "  sound (sound_Init)" 'sound_Init\(\)'
 part "  pictures (LoadAllSurfaces)" 'LoadAllSurfaces\(\)'
 part "    decoding and converting (LoadSurfaceIMG)" 'LoadSurfaceIMG\('
 part "    the loading screen's updates" 'display_UpdateScreen\(\)'
+part "      of which the dummy driver's presenting" 'SDL_RenderPresent'
 part "  levels (level_CheckAllLevels)" 'level_CheckAllLevels\(\)'
 part "  the first menu frame (menu_RunPass)" 'menu_RunPass\('

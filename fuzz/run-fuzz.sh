@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer (in
 # build-fuzz/) and runs one of them from its corpus under fuzz/.
 # Usage: fuzz/run-fuzz.sh TARGET [seconds, default 300] [libFuzzer flags]   (TARGET: levelfile, packet or progress)
+#        fuzz/run-fuzz.sh TARGET --build-only                               builds the target, runs nothing
 # New inputs and any crash files stay in build-fuzz/ (not committed); the committed corpus is only read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,9 @@ out=build-fuzz
 cmake -S . -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORBIX_FUZZ=ON \
   -DZORBIX_SANITIZE=address,undefined >/dev/null
 cmake --build "$out" -j"$(nproc)" --target "fuzz_$target" >/dev/null
+if [ "$seconds" = --build-only ]; then
+  exit 0
+fi
 
 mkdir -p "$out/corpus-$target" "$out/artifacts-$target"
 dictionary=()

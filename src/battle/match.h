@@ -23,6 +23,11 @@ extern int lowest_fps;
 // of them the column between the fields shows.
 extern int net_sent_penalty;
 extern int net_sent_penalty_shown;
+// Network battle: 1 once the first exchange with the peer is done, as the network steps last saw it
+// before the fields were drawn; from then on player 2's field is drawn as the mirror of the peer's.
+extern int net_exchange_started;
+
+void match_NoteExchangeStarted(int started);
 
 void InitOneBattle();
 Uint32 ComputeFrameRate(Uint32 end_ticks, Uint32 start_ticks);

@@ -8,7 +8,6 @@
 #include "base/sys.h"
 #include "base/timer.h"
 #include "battle/match.h"
-#include "battle/netbattle.h"
 #include "board/flight.h"
 #include "board/landing.h"
 #include "board/reload.h"
@@ -16,7 +15,7 @@
 #include "display/display.h"
 #include "display/guide.h"
 
-Uint32 draw_ticks;
+static Uint32 draw_ticks; // the clock as the field being drawn reads it
 double aim_guide_points[AIM_GUIDE_POINTS];
 
 namespace {
@@ -367,7 +366,7 @@ void DrawLauncherPointer(PlayerField* field)
 // Called by the battle loop once per frame for each shown field, after the motion steps.
 void DrawPlayerField(PlayerField* field)
 {
-    if (game_mode == MODE_NETWORK && field == &player2_field && netbattle_Started()) {
+    if (game_mode == MODE_NETWORK && field == &player2_field && net_exchange_started == 1) {
         DrawFieldMirror(field);
     } else {
         DrawFieldNormal(field);

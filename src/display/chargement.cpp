@@ -1,7 +1,9 @@
 // The picture catalogue: loading behind the progress screen, the title screen, and the release at exit.
 #include "display/chargement.h"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include <SDL_image.h>
 
@@ -41,6 +43,8 @@ SDL_Surface *btn_lan_net_off, *btn_lan_net_on;
 SDL_Surface *btn_join_off, *btn_join_on;
 SDL_Surface *btn_host_off, *btn_host_on;
 SDL_Surface *btn_connect_off, *btn_connect_on;
+
+int chargement_own_conversion = 1;
 
 constexpr int PATH_SIZE = 256; // every catalogue path is far shorter
 
@@ -114,13 +118,169 @@ SDL_Surface* LoadSurfaceBMP(const char* file_name, int use_colour_key, int red, 
     return converted;
 }
 
+// SDL's general converter spends some 40 instructions a pixel on the decoders' pictures (70 with the
+// surface's set-up and clearing); the decoders give only two layouts, bytes R, G, B (JPEG) and R, G, B, A
+// (PNG), and each goes to one format, so the game copies them itself into a surface made like SDL's own
+// result, channel by channel with the same truncation (SDL drops the low bits of each 8-bit channel).
+// The target's format and flags are learnt once from SDL's conversion of a one-pixel picture of the same
+// layout; any other layout is left to SDL. Pictures.OwnConversionGivesSdlsPictures compares the two.
+struct Conversion {
+    SDL_Surface* probe; // SDL's conversion of a one-pixel picture of the layout, kept for its format
+    bool tried;
+};
+
+static Conversion opaque_conversion;
+static Conversion alpha_conversion;
+
+static bool BytesAreRgb(const SDL_PixelFormat* format, int bytes_per_pixel)
+{
+    const bool little = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+    const Uint32 first = little ? 0x000000FFU : (bytes_per_pixel == 3 ? 0xFF0000U : 0xFF000000U);
+    const Uint32 second = little ? 0x0000FF00U : (bytes_per_pixel == 3 ? 0x00FF00U : 0x00FF0000U);
+    const Uint32 third = little ? 0x00FF0000U : (bytes_per_pixel == 3 ? 0x0000FFU : 0x0000FF00U);
+    const Uint32 fourth = bytes_per_pixel == 3 ? 0U : (little ? 0xFF000000U : 0x000000FFU);
+    return format->palette == nullptr && format->BytesPerPixel == bytes_per_pixel && format->Rmask == first &&
+           format->Gmask == second && format->Bmask == third && format->Amask == fourth;
+}
+
+// The layout's conversion, or null when SDL should convert this picture itself.
+static const SDL_Surface* ProbeFor(const SDL_Surface* loaded)
+{
+    const bool alpha = loaded->format->Amask != 0;
+    if (!BytesAreRgb(loaded->format, alpha ? 4 : 3) || (loaded->flags & SDL_SRCCOLORKEY) != 0) {
+        return nullptr;
+    }
+    Conversion* conversion = alpha ? &alpha_conversion : &opaque_conversion;
+    if (!conversion->tried) {
+        conversion->tried = true;
+        SDL_Surface* pixel = SDL_CreateRGBSurface(
+            loaded->flags & SDL_SRCALPHA, 1, 1, loaded->format->BitsPerPixel, loaded->format->Rmask,
+            loaded->format->Gmask, loaded->format->Bmask, loaded->format->Amask);
+        if (pixel != nullptr) {
+            conversion->probe = alpha ? SDL_DisplayFormatAlpha(pixel) : SDL_DisplayFormat(pixel);
+            SDL_FreeSurface(pixel);
+        }
+        const SDL_Surface* probe = conversion->probe;
+        if (probe != nullptr && (probe->format->palette != nullptr ||
+                                 (probe->format->BytesPerPixel != 2 && probe->format->BytesPerPixel != 4) ||
+                                 (probe->flags & SDL_SRCCOLORKEY) != 0)) {
+            SDL_FreeSurface(conversion->probe);
+            conversion->probe = nullptr;
+        }
+    }
+    return conversion->probe;
+}
+
+template <int FROM_BYTES, int TO_BYTES>
+static void CopyChannels(const SDL_Surface* loaded, SDL_Surface* converted)
+{
+    const SDL_PixelFormat* to = converted->format;
+    const int r_loss = to->Rloss, g_loss = to->Gloss, b_loss = to->Bloss, a_loss = to->Aloss;
+    const int r_shift = to->Rshift, g_shift = to->Gshift, b_shift = to->Bshift, a_shift = to->Ashift;
+    // Without an alpha channel in the picture, SDL makes every pixel opaque in a target that has one.
+    const Uint32 opaque = FROM_BYTES == 3 ? to->Amask : 0;
+    for (int y = 0; y < loaded->h; y++) {
+        const Uint8* from = static_cast<const Uint8*>(loaded->pixels) + y * loaded->pitch;
+        Uint8* row = static_cast<Uint8*>(converted->pixels) + y * converted->pitch;
+        for (int x = 0; x < loaded->w; x++, from += FROM_BYTES, row += TO_BYTES) {
+            Uint32 value = static_cast<Uint32>(from[0] >> r_loss) << r_shift |
+                           static_cast<Uint32>(from[1] >> g_loss) << g_shift |
+                           static_cast<Uint32>(from[2] >> b_loss) << b_shift | opaque;
+            if constexpr (FROM_BYTES == 4) {
+                value |= static_cast<Uint32>(from[3] >> a_loss) << a_shift;
+            }
+            if constexpr (TO_BYTES == 2) {
+                const auto pixel = static_cast<Uint16>(value);
+                std::memcpy(row, &pixel, 2);
+            } else {
+                std::memcpy(row, &value, 4);
+            }
+        }
+    }
+}
+
+// The formats of a 16-bit screen and of its blender, written out: some 5 instructions a pixel in place of
+// the 20 of the general copy above.
+static void RowRgbTo565(const Uint8* from, void* row, int width)
+{
+    auto* to = static_cast<Uint16*>(row);
+    int x = 0;
+    // Four bytes read at a time, R, G and B in the low three in memory order; the row's last pixel is
+    // read byte by byte, as its fourth byte may lie past the picture.
+    for (; x < width - 1; x++, from += 3) {
+        Uint32 word;
+        std::memcpy(&word, from, 4);
+        word = SDL_SwapLE32(word);
+        to[x] = static_cast<Uint16>((word << 8 & 0xF800) | (word >> 5 & 0x07E0) | (word >> 19 & 0x001F));
+    }
+    for (; x < width; x++, from += 3) {
+        to[x] = static_cast<Uint16>((from[0] >> 3) << 11 | (from[1] >> 2) << 5 | from[2] >> 3);
+    }
+}
+
+static void RowRgbaToArgb(const Uint8* from, void* row, int width)
+{
+    auto* to = static_cast<Uint32*>(row);
+    for (int x = 0; x < width; x++, from += 4) {
+        Uint32 rgba;
+        std::memcpy(&rgba, from, 4);
+        to[x] = std::rotr(static_cast<Uint32>(SDL_SwapBE32(rgba)), 8); // R, G, B, A to A, R, G, B
+    }
+}
+
+static bool IsFormat(const SDL_PixelFormat* format, int bytes_per_pixel, Uint32 red, Uint32 green,
+                     Uint32 blue, Uint32 alpha)
+{
+    return format->BytesPerPixel == bytes_per_pixel && format->Rmask == red && format->Gmask == green &&
+           format->Bmask == blue && format->Amask == alpha;
+}
+
+static void CopyRows(const SDL_Surface* loaded, SDL_Surface* converted,
+                     void (*copy_row)(const Uint8*, void*, int))
+{
+    for (int y = 0; y < loaded->h; y++) {
+        copy_row(static_cast<const Uint8*>(loaded->pixels) + y * loaded->pitch,
+                 static_cast<Uint8*>(converted->pixels) + y * converted->pitch, loaded->w);
+    }
+}
+
+// The picture in the probe's format, or null when SDL cannot make the surface.
+static SDL_Surface* ConvertAsProbe(SDL_Surface* loaded, const SDL_Surface* probe)
+{
+    const SDL_PixelFormat* to = probe->format;
+    SDL_Surface* converted =
+        SDL_CreateRGBSurface(probe->flags & SDL_SRCALPHA, loaded->w, loaded->h, to->BitsPerPixel, to->Rmask,
+                             to->Gmask, to->Bmask, to->Amask);
+    if (converted == nullptr) {
+        return nullptr;
+    }
+    SDL_LockSurface(loaded);
+    SDL_LockSurface(converted);
+    const bool four = loaded->format->BytesPerPixel == 4;
+    if (!four && IsFormat(to, 2, 0xF800, 0x07E0, 0x001F, 0)) {
+        CopyRows(loaded, converted, RowRgbTo565);
+    } else if (four && IsFormat(to, 4, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)) {
+        CopyRows(loaded, converted, RowRgbaToArgb);
+    } else if (to->BytesPerPixel == 2) {
+        four ? CopyChannels<4, 2>(loaded, converted) : CopyChannels<3, 2>(loaded, converted);
+    } else {
+        four ? CopyChannels<4, 4>(loaded, converted) : CopyChannels<3, 4>(loaded, converted);
+    }
+    SDL_UnlockSurface(converted);
+    SDL_UnlockSurface(loaded);
+    return converted;
+}
+
 // A picture in the screen's pixel format is copied by every blit as it stands; one in any other format
 // (the decoders give 24-bit JPEGs and 32-bit PNGs) would be converted pixel by pixel at every blit. A
 // picture with an alpha channel keeps it, in the layout the screen's blender reads fastest.
 static SDL_Surface* ToScreenFormat(SDL_Surface* loaded, const char* file_name)
 {
-    SDL_Surface* converted =
-        loaded->format->Amask != 0 ? SDL_DisplayFormatAlpha(loaded) : SDL_DisplayFormat(loaded);
+    const SDL_Surface* probe = chargement_own_conversion ? ProbeFor(loaded) : nullptr;
+    SDL_Surface* converted = probe != nullptr ? ConvertAsProbe(loaded, probe) : nullptr;
+    if (converted == nullptr) {
+        converted = loaded->format->Amask != 0 ? SDL_DisplayFormatAlpha(loaded) : SDL_DisplayFormat(loaded);
+    }
     if (converted == nullptr) {
         sys_Fatal("LoadSurfaceIMG: SDL_DisplayFormat returned NULL filename=\"%s\". Reason: %s\n", file_name,
                   SDL_GetError());
@@ -347,4 +507,8 @@ void FreeAllSurfaces()
     for (SDL_Surface*& picture : world_backgrounds) {
         Release(&picture);
     }
+    Release(&opaque_conversion.probe);
+    Release(&alpha_conversion.probe);
+    opaque_conversion.tried = false;
+    alpha_conversion.tried = false;
 }

@@ -46,6 +46,9 @@ extern SDL_Surface *btn_lan_net_off, *btn_lan_net_on;
 extern SDL_Surface *btn_join_off, *btn_join_on;
 extern SDL_Surface *btn_host_off, *btn_host_on;
 extern SDL_Surface *btn_connect_off, *btn_connect_on;
+// Test seam: 0 leaves the conversion of every decoded picture to SDL (the game copies the JPEG and PNG
+// layouts itself, to the same pixels, in a fraction of SDL's time).
+extern int chargement_own_conversion;
 
 SDL_Surface* LoadSurfaceBMP(const char* file_name, int use_colour_key, int red, int green, int blue);
 SDL_Surface* LoadSurfaceIMG(const char* file_name);

@@ -105,13 +105,15 @@ void RunPass(MenuState* state, const MenuPage*)
         netgame_SetHost(1);
         return;
     }
+    // Nobody can come while the address is unresolved or the port taken: the waiting text goes, the
+    // screen drawn afresh under the error.
+    if (state->error == HOST_ERROR_UNRESOLVED || state->error == HOST_ERROR_PORT_IN_USE) {
+        display_ClearQueues();
+        menu_QueueFullScreen(bg_plage_2j);
+    }
     if (state->error == HOST_ERROR_UNRESOLVED) {
         menu_DrawError("THE ADDRESS COULD NOT BE RESOLVED!", 70, 120);
     } else if (state->error == HOST_ERROR_PORT_IN_USE) {
-        // Nobody can come while the port is taken: the waiting text goes, the screen drawn afresh under
-        // the error.
-        display_ClearQueues();
-        menu_QueueFullScreen(bg_plage_2j);
         menu_DrawError("PORT ALREADY IN USE!", 160, 230);
     }
     menu_GoToPage(state, PAGE_NETWORK);

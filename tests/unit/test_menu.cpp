@@ -571,9 +571,10 @@ TEST_F(MenuTest, HostPageReportsTheUnresolvedAddressAndFallsBackToTheNetworkPage
 
     Uint32 before = timer_GetTicks();
     Pass();
+    // The error stands alone on the page's picture: nobody can come, so the waiting text has gone.
     EXPECT_EQ(fill_queue[0].surface, bg_plage_2j);
-    EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 130), "WAITING CLIENT...");
-    EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 170), "(ESCAPE TO CANCEL)");
+    EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 130), "");
+    EXPECT_EQ(QueuedText(FONT_ORANGE, FONT_SMALL, 170), "");
     EXPECT_EQ(RedText(120), "THE ADDRESS COULD NOT BE RESOLVED!");
     EXPECT_EQ(timer_GetTicks() - before, MENU_ERROR_PAUSE_MS);
     EXPECT_EQ(menu_page, PAGE_NETWORK);

@@ -159,6 +159,48 @@ TEST_F(Pictures, ConvertedPicturesDrawAsTheDecodedOnes)
     }
 }
 
+// The game converts the decoders' pictures itself, in a fraction of SDL's time: the result is SDL's own
+// conversion, the same format, flags and bytes, and it draws the same.
+TEST_F(Pictures, OwnConversionGivesSdlsPictures)
+{
+    const char* const files[] = {"gfx/background/world4.jpg", "gfx/buttons/vs_cpu_crazy_off.jpg",
+                                 "gfx/fonts/16/bleu.png", "gfx/bubbles_stuff/ballesinv.png",
+                                 "gfx/background/cache_ip.png"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        chargement_own_conversion = 0;
+        SDL_Surface* by_sdl = LoadSurfaceIMG(file);
+        chargement_own_conversion = 1;
+        SDL_Surface* own = LoadSurfaceIMG(file);
+        ASSERT_EQ(own->format->BitsPerPixel, by_sdl->format->BitsPerPixel);
+        EXPECT_EQ(own->format->Rmask, by_sdl->format->Rmask);
+        EXPECT_EQ(own->format->Gmask, by_sdl->format->Gmask);
+        EXPECT_EQ(own->format->Bmask, by_sdl->format->Bmask);
+        EXPECT_EQ(own->format->Amask, by_sdl->format->Amask);
+        EXPECT_EQ(own->format->alpha, by_sdl->format->alpha);
+        EXPECT_EQ(own->flags, by_sdl->flags);
+        ASSERT_EQ(own->w, by_sdl->w);
+        ASSERT_EQ(own->h, by_sdl->h);
+        int different_rows = 0;
+        for (int y = 0; y < own->h; y++) {
+            different_rows += std::memcmp(static_cast<const Uint8*>(own->pixels) + y * own->pitch,
+                                          static_cast<const Uint8*>(by_sdl->pixels) + y * by_sdl->pitch,
+                                          static_cast<size_t>(own->w * own->format->BytesPerPixel)) != 0;
+        }
+        EXPECT_EQ(different_rows, 0);
+        SDL_Surface* expected = PatternedCanvas(own->w, own->h);
+        SDL_Surface* drawn = PatternedCanvas(own->w, own->h);
+        SDL_BlitSurface(by_sdl, nullptr, expected, nullptr);
+        SDL_BlitSurface(own, nullptr, drawn, nullptr);
+        EXPECT_EQ(std::memcmp(expected->pixels, drawn->pixels, static_cast<size_t>(expected->pitch * own->h)),
+                  0);
+        SDL_FreeSurface(expected);
+        SDL_FreeSurface(drawn);
+        FreeSurfaceSafe(own);
+        FreeSurfaceSafe(by_sdl);
+    }
+}
+
 TEST_F(Pictures, WhiteOfABmpSpriteIsTransparent)
 {
     std::string path = WriteSprite();
