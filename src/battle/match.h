@@ -1,4 +1,4 @@
-// Match and battle state, the start of every battle, and the frame-rate measure.
+// Match and battle state, and the frame-rate measure.
 #pragma once
 
 #include <SDL.h>
@@ -29,5 +29,4 @@ extern int net_exchange_started;
 
 void match_NoteExchangeStarted(int started);
 
-void InitOneBattle();
 Uint32 ComputeFrameRate(Uint32 end_ticks, Uint32 start_ticks);

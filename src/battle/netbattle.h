@@ -1,5 +1,6 @@
 // The steps a network battle adds to the battle loop, the only part of the battle that speaks to the
-// network: called by the loop on the main thread, in a network battle only.
+// network (with the duel opening): called by the loop and the start of a battle on the main thread, in a
+// network battle only.
 #pragma once
 
 #include "board/field.h"
