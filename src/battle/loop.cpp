@@ -15,6 +15,7 @@
 #include "battle/screen.h"
 #include "battle/solo.h"
 #include "battle/start.h"
+#include "board/drawing.h"
 #include "board/field.h"
 #include "board/flight.h"
 #include "board/landing.h"
@@ -251,7 +252,7 @@ static void ErasePauseText(PlayerField* field)
     const int x = PauseTextX(field);
     const int width = PAUSE_TEXT_CELLS * GLYPH_WIDTHS[PAUSE_TEXT.size];
     const int height = 2 * GLYPH_WIDTHS[PAUSE_TEXT.size];
-    landing_QueueBackgroundPatch(field, x, PAUSE_TEXT.y, width, height);
+    drawing_QueueBackgroundPatch(field, x, PAUSE_TEXT.y, width, height);
     RepaintCellsUnder(field, x - field->field_left, PAUSE_TEXT.y - field->field_top, width, height);
     // A ceiling come down that far had its band under the text.
     if (field->ceiling_drops > 0 && field->field_top > PAUSE_TEXT.y) {

@@ -10,9 +10,10 @@
 #include "battle/match.h"
 #include "battle/render.h"
 #include "battle/screen.h"
+#include "board/drawing.h"
 #include "board/field.h"
-#include "board/flight.h"
 #include "board/landing.h"
+#include "board/launcher.h"
 #include "board/matching.h"
 #include "board/reload.h"
 #include "display/display.h"
@@ -45,13 +46,13 @@ static int player2_depth;
 
 static void EraseMirrorAt(PlayerField* mirror, int x, int y)
 {
-    landing_QueueBackgroundPatch(mirror, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
+    drawing_QueueBackgroundPatch(mirror, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
     RepaintCellsUnder(mirror, x - mirror->field_left, y - mirror->field_top, BUBBLE_SIZE, BUBBLE_SIZE);
 }
 
 static void QueueMirrorCell(const PlayerField* mirror, int column, int row)
 {
-    landing_QueueBubble(mirror->grid[column][row], field_CellX(mirror, column, row),
+    drawing_QueueBubble(mirror->grid[column][row], field_CellX(mirror, column, row),
                         field_CellY(mirror, row));
 }
 
@@ -180,7 +181,7 @@ void netbattle_ApplyReceivedEvent()
         std::fprintf(stderr, "received event outside the grid (column %d, row %d)\n", e.column, e.row);
         netgame_EndMatch();
     }
-    mirror->shot_x = flight_LoadedShotX(mirror);
+    mirror->shot_x = launcher_LoadedShotX(mirror);
     mirror->prev_shot_x = mirror->shot_x;
     mirror->shot_y = LOADED_SHOT_Y;
     mirror->prev_shot_y = LOADED_SHOT_Y;
@@ -349,7 +350,7 @@ void netbattle_ResetBattle()
     net_sent_penalty = 0;
 
     PlayerField* mirror = &player2_field;
-    mirror->shot_x = flight_LoadedShotX(mirror);
+    mirror->shot_x = launcher_LoadedShotX(mirror);
     mirror->prev_shot_x = mirror->shot_x;
     mirror->shot_y = LOADED_SHOT_Y;
     mirror->prev_shot_y = LOADED_SHOT_Y;

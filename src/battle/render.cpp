@@ -8,8 +8,10 @@
 #include "base/sys.h"
 #include "base/timer.h"
 #include "battle/match.h"
+#include "board/drawing.h"
 #include "board/flight.h"
 #include "board/landing.h"
+#include "board/launcher.h"
 #include "board/reload.h"
 #include "display/chargement.h"
 #include "display/display.h"
@@ -275,7 +277,7 @@ void DrawFieldMirror(PlayerField* field)
     draw_ticks = timer_GetTicks();
 
     // The mirrored shot spins only while it moves between two drawings.
-    if (field->shot_x == flight_LoadedShotX(field) && field->shot_y == LOADED_SHOT_Y) {
+    if (field->shot_x == launcher_LoadedShotX(field) && field->shot_y == LOADED_SHOT_Y) {
         field->shot_frame_ticks = draw_ticks + SPIN_PERIOD_MS;
         field->shot_frame = 0;
     } else if (timer_IsPast(draw_ticks, field->shot_frame_ticks) &&
@@ -476,7 +478,7 @@ void DrawAimGuide()
     double a = field->angle;
     double sine = std::sin(a * DEG_TO_RAD);
     double cosine = std::cos(a * DEG_TO_RAD);
-    double px = (flight_LoadedShotX(field) - field->field_left) + cosine * AIM_GUIDE_START;
+    double px = (launcher_LoadedShotX(field) - field->field_left) + cosine * AIM_GUIDE_START;
     double py = (LOADED_SHOT_Y - field->field_top) + sine * (-AIM_GUIDE_START);
     // Below the bubbles the collision test cannot succeed (every cell it looks at is empty or at least
     // 26 units above), so it is made only near them.

@@ -47,6 +47,21 @@ grep -q 'src/battle/loop.cpp:.*includes net/netgame.h: net/ is included in battl
   fail "the loop's include of net/ is not named: $(cat "$work/inner.err")"
 grep -q 'src/battle/extra.cpp is in no row of battle' "$work/inner.err" || fail "the unplaced battle file is not named"
 
+# Inside the board folder: the reload reaching back up into the flight (the circle the launcher's
+# geometry was taken out of), the drawing including a file of its own row, and a file given no row.
+cp -r "$root/src" "$work/board"
+printf '#include "board/flight.h"\n' >> "$work/board/board/reload.cpp"
+printf '#include "board/matching.h"\n' >> "$work/board/board/drawing.h"
+printf '// A board file nobody placed.\n' > "$work/board/board/extra.cpp"
+if python3 "$root/tools/check-layers" "$work/board" 2> "$work/board.err"; then
+  fail "includes against the board's own rows passed"
+fi
+grep -q 'src/board/reload.cpp:.*includes board/flight.h: board/flight is not in a row of board' "$work/board.err" ||
+  fail "the reload's include of the flight is not named: $(cat "$work/board.err")"
+grep -q 'src/board/drawing.h:.*includes board/matching.h: board/matching is not in a row' "$work/board.err" ||
+  fail "the drawing's include of its own row is not named: $(cat "$work/board.err")"
+grep -q 'src/board/extra.cpp is in no row of board' "$work/board.err" || fail "the unplaced board file is not named"
+
 # A new folder has to be given its place.
 cp -r "$root/src" "$work/new"
 mkdir "$work/new/extra"
