@@ -6,7 +6,7 @@
 #include "base/timer.h"
 #include "base/utils.h"
 #include "board/field.h"
-#include "board/flight.h"
+#include "board/launcher.h"
 #include "cpu/cpu.h"
 
 namespace {
@@ -25,7 +25,7 @@ void SetUpField(PlayerField* field, int rows)
     *field = {};
     field_ApplyLayout(LAYOUT_DUEL, field, 1);
     field->field_top = FIELD_TOP_START;
-    field->shot_x = flight_LoadedShotX(field);
+    field->shot_x = launcher_LoadedShotX(field);
     field->shot_y = LOADED_SHOT_Y;
     field->angle = 90.0;
     field->shot_colour = COLOUR_BLUE;

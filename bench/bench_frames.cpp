@@ -30,6 +30,7 @@
 #include "base/utils.h"
 #include "battle/loop.h"
 #include "battle/match.h"
+#include "battle/screen.h"
 #include "board/field.h"
 #include "board/level.h"
 #include "cpu/cpu.h"
@@ -357,9 +358,9 @@ void PlayBattlesWithSound(int with_music)
     }
     timer_UseControlledClock(CLOCK_START_MS);
     random_seed = SEED;
-    loop_frame_hook = MixThenEndFrame;
+    screen_frame_hook = MixThenEndFrame;
     PlayBattles();
-    loop_frame_hook = EndFrame;
+    screen_frame_hook = EndFrame;
     mixing_tally = nullptr;
     music_Quit();
     sound_Quit();
@@ -564,7 +565,7 @@ void StartGame()
     display_present = 0;
     timer_UseControlledClock(CLOCK_START_MS);
     random_seed = SEED;
-    loop_frame_hook = EndFrame;
+    screen_frame_hook = EndFrame;
 }
 
 } // namespace
@@ -620,7 +621,7 @@ int main(int argc, char** argv)
         }
     }
     pad_script = nullptr;
-    loop_frame_hook = nullptr;
+    screen_frame_hook = nullptr;
     if (profile_only) {
         CALLGRIND_DUMP_STATS;
         return 0;

@@ -7,6 +7,7 @@
 #include "base/utils.h"
 #include "battle/loop.h"
 #include "battle/match.h"
+#include "battle/screen.h"
 #include "board/field.h"
 #include "display/chargement.h"
 #include "display/text.h"
@@ -69,7 +70,7 @@ void harness_Start(int32_t seed)
 
     current_script = nullptr;
     pad_script = nullptr;
-    loop_frame_hook = nullptr;
+    screen_frame_hook = nullptr;
     harness_frame_ms = HARNESS_FRAME_MS;
     harness_frame_limit = HARNESS_FRAME_LIMIT;
     harness_timed_out = 0;
@@ -92,10 +93,10 @@ void harness_PlayMatch(int mode, HarnessScript script, int cpu_level)
     harness_frame_count = 0;
     harness_timed_out = 0;
     pad_script = ReadPad;
-    loop_frame_hook = KeepDrawnFills;
+    screen_frame_hook = KeepDrawnFills;
     PlayMatch();
     pad_script = nullptr;
-    loop_frame_hook = nullptr;
+    screen_frame_hook = nullptr;
     current_script = nullptr;
 }
 

@@ -12,7 +12,10 @@
 #include "battle/netbattle.h"
 #include "battle/opening.h"
 #include "battle/render.h"
+#include "battle/screen.h"
 #include "battle/solo.h"
+#include "battle/start.h"
+#include "board/drawing.h"
 #include "board/field.h"
 #include "board/flight.h"
 #include "board/landing.h"
@@ -30,12 +33,8 @@
 #include "input/pad.h"
 #include "menu/menu.h"
 #include "menu/records.h"
-#include "net/netgame.h"
-#include "net/transport.h"
 #include "sound/music.h"
 #include "sound/sound.h"
-
-FrameHook loop_frame_hook = nullptr;
 
 // Key codes of the key state (the pad's buttons behind them depend on the mode).
 constexpr int KEY_FIRE_1 = SDLK_SPACE;
@@ -45,8 +44,6 @@ constexpr int KEY_FIRE_2 = SDLK_KP0; // two players on one pad only
 constexpr int KEY_LEFT_2 = SDLK_s;
 constexpr int KEY_RIGHT_2 = SDLK_d;
 constexpr int KEY_PAUSE = SDLK_p; // the handheld's SELECT
-
-constexpr double MS_TO_TICKS = 1.0 / 30; // frame_scale counts 30-ms ticks
 
 constexpr int LONG_FIELD_TEXT_SHIFT = 150; // the solo texts sit further right over a long field
 
@@ -77,35 +74,16 @@ constexpr int HELD_SCREEN_TEXT_SIZE = 48; // room for "YOU CLEARED ALL 9999 LEVE
 // State of the match being played; PlayMatch sets it up, the steps of a frame share it.
 static int leave_match;
 static int left_by_player;
-static Uint32 last_ticks;
 static Uint32 decided_ticks;
 static int fps_frames;
 static Uint32 fps_window_start;
 static int fps;
 static int player1_depth;
 static int player2_depth;
-static const Uint8* keys;
 static int pause_released; // the pause key seen up since the last press
 static int last_level;     // the highest-numbered level file, counted when a solo match starts
 enum { SCREEN_NONE, SCREEN_GAME_OVER, SCREEN_ENDING };
-static int screen_after_battle; // what a solo battle's end shows once its last frame is done
-
-int loop_KeyDown(int key)
-{
-    return keys[key] == 1;
-}
-
-void loop_ReadKeys()
-{
-    platform_PumpEvents();
-    keys = GP2X_GetKeyState(nullptr);
-}
-
-void loop_QueueText(const BattleText& text, int field_left)
-{
-    int count = display_SetText(text.text);
-    display_DrawText(count, text.colour, text.size, field_left + text.x_offset, text.y);
-}
+static int after_battle_screen; // what a solo battle's end shows once its last frame is done
 
 // A text centred on the screen, whatever field it stands over.
 static void QueueCentredText(const char* text, int size, int colour, int y)
@@ -119,56 +97,15 @@ static int EffectsDone(const PlayerField* field)
     return field->effects.pop_effect_count == 0 && field->effects.fall_effect_count == 0;
 }
 
-// ---- timing and screen ----------------------------------------------------------------------------
+// ---- timing ------------------------------------------------------------------------------------
 
-void loop_SetFrameClock(Uint32 ticks)
-{
-    last_ticks = ticks;
-}
-
-void loop_MeasureFrameTime()
-{
-    Uint32 previous = last_ticks;
-    last_ticks = timer_GetTicks();
-    frame_scale = static_cast<double>(last_ticks - previous) * MS_TO_TICKS;
-}
-
-void loop_ResetFrameQueues(int keep_fills)
-{
-    if (keep_fills) {
-        display_ClearBackQueue();
-        display_SetFillMark();
-    } else {
-        display_ClearQueues();
-    }
-    transparent_cell_count = 0;
-}
-
-// Patches first, so that no patch covers a picture of the same frame; then one update of the screen,
-// and the wait that keeps the loop at 60 frames a second.
-void loop_ComposeScreen()
-{
-    for (int i = 0; i < back_fill_count; i++) {
-        display_DrawBackFill(i);
-    }
-    for (int i = 0; i < fill_count; i++) {
-        display_DrawFill(i);
-    }
-    display_UpdateScreen();
-    timer_LimitFrameRate();
-}
-
-// Between two frames: this frame's exchange with the peer may go, and a quit or window request is
-// acted on, with no lock held and no thread left behind.
-void loop_EndFrame()
+// Between two frames: in a network battle this frame's exchange with the peer may go first.
+static void EndFrame()
 {
     if (game_mode == MODE_NETWORK) {
         netbattle_FrameDone();
     }
-    if (loop_frame_hook != nullptr) {
-        loop_frame_hook();
-    }
-    sys_ServiceRequests();
+    screen_EndFrame();
 }
 
 static void MeasureFrameRate()
@@ -194,7 +131,7 @@ static void MeasureFrameRate()
 // last shot, does nothing until it is pressed again.
 static void LatchOnRelease(int key, int* latch)
 {
-    if (!loop_KeyDown(key)) {
+    if (!screen_KeyDown(key)) {
         *latch = 1;
     }
 }
@@ -202,19 +139,19 @@ static void LatchOnRelease(int key, int* latch)
 // Turning and firing of one human side. With both turn keys down the right turn wins: it comes last.
 static void TurnAndFire(PlayerField* field, int key_left, int key_right, int key_fire)
 {
-    if (loop_KeyDown(key_left) && field->left_latch == 1 && battle_decided == 0) {
+    if (screen_KeyDown(key_left) && field->left_latch == 1 && battle_decided == 0) {
         field->turn_start_angle = field->angle;
         field->turn_rate = LAUNCHER_TURN_RATE;
         field->turning = 1;
     }
-    if (loop_KeyDown(key_right) && field->right_latch == 1 && battle_decided == 0) {
+    if (screen_KeyDown(key_right) && field->right_latch == 1 && battle_decided == 0) {
         field->turn_start_angle = field->angle;
         field->turn_rate = -LAUNCHER_TURN_RATE;
         field->turning = 1;
     }
     // A loaded launcher fires by itself once the bubble has waited more than AUTO_FIRE_MS.
     if (field->shot_flying == 0 && battle_decided == 0 && field->penalty_left == 0 &&
-        ((loop_KeyDown(key_fire) && field->fire_latch == 1) ||
+        ((screen_KeyDown(key_fire) && field->fire_latch == 1) ||
          timer_GetTicks() - field->reload_ticks > AUTO_FIRE_MS)) {
         field->fire_latch = 0;
         flight_Fire(field, field->angle);
@@ -293,7 +230,7 @@ static void PlayCpuSides()
 // has been let go.
 static int PausePressed()
 {
-    if (!loop_KeyDown(KEY_PAUSE)) {
+    if (!screen_KeyDown(KEY_PAUSE)) {
         pause_released = 1;
         return 0;
     }
@@ -315,7 +252,7 @@ static void ErasePauseText(PlayerField* field)
     const int x = PauseTextX(field);
     const int width = PAUSE_TEXT_CELLS * GLYPH_WIDTHS[PAUSE_TEXT.size];
     const int height = 2 * GLYPH_WIDTHS[PAUSE_TEXT.size];
-    landing_QueueBackgroundPatch(field, x, PAUSE_TEXT.y, width, height);
+    drawing_QueueBackgroundPatch(field, x, PAUSE_TEXT.y, width, height);
     RepaintCellsUnder(field, x - field->field_left, PAUSE_TEXT.y - field->field_top, width, height);
     // A ceiling come down that far had its band under the text.
     if (field->ceiling_drops > 0 && field->field_top > PAUSE_TEXT.y) {
@@ -333,30 +270,30 @@ static void PauseBattle()
     timer_Pause();
     int paused = 1;
     while (paused == 1 && leave_match == 0) {
-        loop_ResetFrameQueues(0);
-        loop_ReadKeys();
+        screen_ResetFrameQueues(0);
+        screen_ReadKeys();
         if (PausePressed()) {
             paused = 0;
-        } else if (loop_KeyDown(KEY_LEAVE) && p1->lost != 1) {
+        } else if (screen_KeyDown(KEY_LEAVE) && p1->lost != 1) {
             leave_match = 1;
             left_by_player = 1;
         }
-        loop_QueueText(PAUSE_TEXT, PauseTextX(p1));
+        screen_QueueText(PAUSE_TEXT, PauseTextX(p1));
         if (game_mode != MODE_SOLO) {
-            loop_QueueText(PAUSE_TEXT, PauseTextX(p2));
+            screen_QueueText(PAUSE_TEXT, PauseTextX(p2));
         }
-        loop_ComposeScreen();
-        loop_EndFrame();
+        screen_ComposeScreen();
+        EndFrame();
     }
     timer_Resume();
-    loop_ResetFrameQueues(0);
+    screen_ResetFrameQueues(0);
     ErasePauseText(p1);
     if (game_mode != MODE_SOLO) {
         ErasePauseText(p2);
     }
     // The keys as they are now, not as they were when the pause began.
     if (leave_match == 0) {
-        loop_ReadKeys();
+        screen_ReadKeys();
     }
 }
 
@@ -370,10 +307,10 @@ static void HoldScreen(Uint32 duration, void (*queue_texts)())
     const Uint32 start = timer_GetTicks();
     int start_released = 0;
     while (timer_GetTicks() - start <= duration) {
-        loop_MeasureFrameTime();
-        loop_ResetFrameQueues(0);
-        loop_ReadKeys();
-        if (!loop_KeyDown(KEY_LEAVE)) {
+        screen_MeasureFrameTime();
+        screen_ResetFrameQueues(0);
+        screen_ReadKeys();
+        if (!screen_KeyDown(KEY_LEAVE)) {
             start_released = 1;
         } else if (start_released == 1) {
             break;
@@ -383,8 +320,8 @@ static void HoldScreen(Uint32 duration, void (*queue_texts)())
         pix_AnimatePix(&p1->mascot, p1->danger_level);
         DrawPlayerField(p1);
         queue_texts();
-        loop_ComposeScreen();
-        loop_EndFrame();
+        screen_ComposeScreen();
+        EndFrame();
     }
 }
 
@@ -434,15 +371,15 @@ static void EndSolo()
         }
         p1->danger_level = DANGER_CLEARED;
         const int shift = (column_count == LONG_COLUMNS) ? LONG_FIELD_TEXT_SHIFT : 0;
-        loop_QueueText(ROUND_TEXT, p1->field_left + shift);
-        loop_QueueText(CLEAR_TEXT, p1->field_left + shift);
+        screen_QueueText(ROUND_TEXT, p1->field_left + shift);
+        screen_QueueText(CLEAR_TEXT, p1->field_left + shift);
         solo_QueueClearResults();
         if (EffectsDone(p1) && timer_GetTicks() - decided_ticks > SOLO_END_DELAY_MS) {
             battle_over = 1;
             if (level_number >= last_level && level_own_count > 0) {
                 leave_match = 1; // the player's own levels end with their last, back where they came from
             } else if (level_number >= last_level) {
-                screen_after_battle = SCREEN_ENDING;
+                after_battle_screen = SCREEN_ENDING;
             }
         }
     }
@@ -453,7 +390,7 @@ static void EndSolo()
         }
         p1->danger_level = DANGER_LOST;
         if (EffectsDone(p1) && timer_GetTicks() - decided_ticks > SOLO_END_DELAY_MS) {
-            screen_after_battle = SCREEN_GAME_OVER;
+            after_battle_screen = SCREEN_GAME_OVER;
             leave_match = 1;
         }
     }
@@ -463,15 +400,15 @@ static void EndSolo()
 static void ShowDuelOutcome(const PlayerField* loser, PlayerField* other, int other_depth)
 {
     if (other->lost == 0) {
-        loop_QueueText(LOSE_TEXT, loser->field_left);
-        loop_QueueText(WIN_TEXT, other->field_left);
+        screen_QueueText(LOSE_TEXT, loser->field_left);
+        screen_QueueText(WIN_TEXT, other->field_left);
         other->danger_level = DANGER_WON;
         if (other_depth <= SUPREME_DEPTH) {
-            loop_QueueText(SUPREME_TEXT, other->field_left);
-            loop_QueueText(HUMILIATING_TEXT, loser->field_left);
+            screen_QueueText(SUPREME_TEXT, other->field_left);
+            screen_QueueText(HUMILIATING_TEXT, loser->field_left);
         }
     } else {
-        loop_QueueText(DRAW_TEXT, loser->field_left);
+        screen_QueueText(DRAW_TEXT, loser->field_left);
     }
 }
 
@@ -518,11 +455,11 @@ static void EndDuel()
 // Leaving, pausing and the human launchers: what the keys read this frame ask for.
 static void FollowKeys(const PlayerField* p1)
 {
-    sound_FollowToggleKey(loop_KeyDown(SDLK_m));
-    music_FollowToggleKey(loop_KeyDown(SDLK_n));
+    sound_FollowToggleKey(screen_KeyDown(SDLK_m));
+    music_FollowToggleKey(screen_KeyDown(SDLK_n));
 
     // Leaving, refused while player 1's loss is on screen.
-    if (loop_KeyDown(KEY_LEAVE) && p1->lost != 1) {
+    if (screen_KeyDown(KEY_LEAVE) && p1->lost != 1) {
         leave_match = 1;
         left_by_player = 1;
         if (game_mode == MODE_NETWORK) {
@@ -592,12 +529,12 @@ static void RunFrame()
     left_by_player = 0;
 
     // Timing: every motion is scaled by the length of the previous frame.
-    loop_MeasureFrameTime();
+    screen_MeasureFrameTime();
 
     // The first frame of a battle still shows what InitOneBattle queued.
-    loop_ResetFrameQueues(battle_started == 0);
+    screen_ResetFrameQueues(battle_started == 0);
 
-    loop_ReadKeys();
+    screen_ReadKeys();
     FollowKeys(p1);
     PlayCpuSides();
     MovePlayerOne(p1);
@@ -630,9 +567,9 @@ static void RunFrame()
     } else {
         notice_Draw(bg_plage_2j, NOTICE_DUEL_X, NOTICE_DUEL_Y);
     }
-    loop_ComposeScreen();
+    screen_ComposeScreen();
     battle_started = 1;
-    loop_EndFrame();
+    EndFrame();
 }
 
 // Called by the outer loop after the fields were laid out for game_mode; returns when the player
@@ -665,17 +602,17 @@ void PlayMatch()
             netbattle_Leave();
         }
         battle_over = 0;
-        last_ticks = timer_GetTicks();
-        fps_window_start = last_ticks;
+        fps_window_start = timer_GetTicks();
+        screen_SetFrameClock(fps_window_start);
         fps_frames = 0;
         battle_decided = 0;
-        screen_after_battle = SCREEN_NONE;
+        after_battle_screen = SCREEN_NONE;
         while (battle_over == 0 && leave_match == 0 && netbattle_LinkUp()) {
             RunFrame();
         }
-        if (screen_after_battle == SCREEN_GAME_OVER) {
+        if (after_battle_screen == SCREEN_GAME_OVER) {
             ShowGameOver();
-        } else if (screen_after_battle == SCREEN_ENDING) {
+        } else if (after_battle_screen == SCREEN_ENDING) {
             ShowEnding();
         }
         if (game_mode == MODE_NETWORK) {

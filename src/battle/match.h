@@ -1,4 +1,4 @@
-// Match and battle state, the start of every battle, and the frame-rate measure.
+// Match and battle state, and the frame-rate measure.
 #pragma once
 
 #include <SDL.h>
@@ -23,6 +23,10 @@ extern int lowest_fps;
 // of them the column between the fields shows.
 extern int net_sent_penalty;
 extern int net_sent_penalty_shown;
+// Network battle: 1 once the first exchange with the peer is done, as the network steps last saw it
+// before the fields were drawn; from then on player 2's field is drawn as the mirror of the peer's.
+extern int net_exchange_started;
 
-void InitOneBattle();
+void match_NoteExchangeStarted(int started);
+
 Uint32 ComputeFrameRate(Uint32 end_ticks, Uint32 start_ticks);

@@ -4,13 +4,16 @@
 
 #include <cstdio>
 
+#include "base/platform.h"
+#include "base/sys.h"
 #include "base/timer.h"
-#include "battle/loop.h"
 #include "battle/match.h"
 #include "battle/render.h"
+#include "battle/screen.h"
+#include "board/drawing.h"
 #include "board/field.h"
-#include "board/flight.h"
 #include "board/landing.h"
+#include "board/launcher.h"
 #include "board/matching.h"
 #include "board/reload.h"
 #include "display/display.h"
@@ -24,6 +27,8 @@
 
 constexpr Uint32 NET_END_SCREEN_MS = 5999;
 constexpr Uint32 NET_BOAST_DELAY_MS = 2000;
+constexpr Uint32 SHOT_FRAME_MS =
+    20; // the mirror's shot turns to its next frame this long after the battle starts
 
 // The network end screen; all its texts are placed from player 1's field, the last two from the screen.
 constexpr BattleText NET_WIN_TEXT = {"YOU WIN!", FONT_LARGE, FONT_ORANGE, 15, 150};
@@ -41,13 +46,13 @@ static int player2_depth;
 
 static void EraseMirrorAt(PlayerField* mirror, int x, int y)
 {
-    landing_QueueBackgroundPatch(mirror, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
+    drawing_QueueBackgroundPatch(mirror, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
     RepaintCellsUnder(mirror, x - mirror->field_left, y - mirror->field_top, BUBBLE_SIZE, BUBBLE_SIZE);
 }
 
 static void QueueMirrorCell(const PlayerField* mirror, int column, int row)
 {
-    landing_QueueBubble(mirror->grid[column][row], field_CellX(mirror, column, row),
+    drawing_QueueBubble(mirror->grid[column][row], field_CellX(mirror, column, row),
                         field_CellY(mirror, row));
 }
 
@@ -176,7 +181,7 @@ void netbattle_ApplyReceivedEvent()
         std::fprintf(stderr, "received event outside the grid (column %d, row %d)\n", e.column, e.row);
         netgame_EndMatch();
     }
-    mirror->shot_x = flight_LoadedShotX(mirror);
+    mirror->shot_x = launcher_LoadedShotX(mirror);
     mirror->prev_shot_x = mirror->shot_x;
     mirror->shot_y = LOADED_SHOT_Y;
     mirror->prev_shot_y = LOADED_SHOT_Y;
@@ -226,29 +231,29 @@ static void QueueNetworkEndTexts(Uint32 shown_ms, int left_by_player)
     NetStates states;
     mailbox_ReadStates(&states);
     if (states.local_state != NET_STATE_OVER || network_ok == 0) {
-        loop_QueueText(left_by_player == 1 ? NET_LEFT_TEXT : NET_PEER_GONE_TEXT, 0);
+        screen_QueueText(left_by_player == 1 ? NET_LEFT_TEXT : NET_PEER_GONE_TEXT, 0);
         return;
     }
     if (states.peer_lost == 1 && p1->lost == 0) {
         p1->danger_level = DANGER_WON;
         p2->danger_level = DANGER_LOST;
-        loop_QueueText(NET_WIN_TEXT, p1->field_left);
+        screen_QueueText(NET_WIN_TEXT, p1->field_left);
         if (player1_depth <= SUPREME_DEPTH && boast) {
-            loop_QueueText(NET_SUPREME_TEXT, p1->field_left);
+            screen_QueueText(NET_SUPREME_TEXT, p1->field_left);
         }
     }
     if (states.peer_lost == 0 && p1->lost == 1) {
         p2->danger_level = DANGER_WON;
         p1->danger_level = DANGER_LOST;
-        loop_QueueText(NET_LOSE_TEXT, p1->field_left);
+        screen_QueueText(NET_LOSE_TEXT, p1->field_left);
         if (player2_depth <= SUPREME_DEPTH && boast) {
-            loop_QueueText(NET_HUMILIATING_TEXT, p1->field_left);
+            screen_QueueText(NET_HUMILIATING_TEXT, p1->field_left);
         }
     }
     if (states.peer_lost == 1 && p1->lost == 1) {
         p1->danger_level = DANGER_LOST;
         p2->danger_level = DANGER_LOST;
-        loop_QueueText(NET_DRAW_TEXT, p1->field_left);
+        screen_QueueText(NET_DRAW_TEXT, p1->field_left);
     }
 }
 
@@ -264,13 +269,15 @@ static void EndScreenFrame(int with_texts, Uint32 shown_ms, int left_by_player)
     effects_UpdatePops(&p2->effects, p2->field_bottom);
     pix_AnimatePix(&p1->mascot, p1->danger_level);
     pix_AnimatePix(&p2->mascot, p2->danger_level);
+    match_NoteExchangeStarted(net_started == 1);
     DrawPlayerField(p1);
     DrawPlayerField(p2);
     if (with_texts) {
         QueueNetworkEndTexts(shown_ms, left_by_player);
     }
-    loop_ComposeScreen();
-    loop_EndFrame();
+    screen_ComposeScreen();
+    netbattle_FrameDone();
+    screen_EndFrame();
 }
 
 // After the frames of every network battle. The receiver thread may still be sending this side's
@@ -290,16 +297,16 @@ void netbattle_EndBattle(int left_by_player)
         netgame_StopReceiver();
     } else {
         while (netgame_ReceiverDone() == 0 && network_ok == 1) {
-            loop_MeasureFrameTime();
-            loop_ResetFrameQueues(0);
-            loop_ReadKeys();
+            screen_MeasureFrameTime();
+            screen_ResetFrameQueues(0);
+            screen_ReadKeys();
             EndScreenFrame(0, 0, left_by_player);
         }
     }
     int start_released = 0;
     int leave_screen = 0;
     const Uint32 end_ticks = timer_GetTicks();
-    loop_SetFrameClock(end_ticks);
+    screen_SetFrameClock(end_ticks);
     player1_depth = reload_Depth(p1);
     player2_depth = reload_Depth(p2);
     mailbox_ReadStates(&states);
@@ -308,14 +315,14 @@ void netbattle_EndBattle(int left_by_player)
     }
 
     while (leave_screen == 0 && timer_GetTicks() - end_ticks <= NET_END_SCREEN_MS) {
-        loop_MeasureFrameTime();
-        loop_ResetFrameQueues(0);
-        loop_ReadKeys();
-        if (!loop_KeyDown(KEY_LEAVE)) {
+        screen_MeasureFrameTime();
+        screen_ResetFrameQueues(0);
+        screen_ReadKeys();
+        if (!screen_KeyDown(KEY_LEAVE)) {
             start_released = 1;
         }
         mailbox_ReadStates(&states);
-        if (loop_KeyDown(KEY_LEAVE) && start_released == 1 && states.local_state == NET_STATE_LEFT) {
+        if (screen_KeyDown(KEY_LEAVE) && start_released == 1 && states.local_state == NET_STATE_LEFT) {
             leave_screen = 1;
         }
         EndScreenFrame(1, timer_GetTicks() - end_ticks, left_by_player);
@@ -323,14 +330,55 @@ void netbattle_EndBattle(int left_by_player)
     netgame_StopReceiver();
 }
 
+// The mirror's mascot state at the start of a network battle. A depth below 0 cannot follow an
+// opening of four rows; it grades like the deepest band, as the mirror's first grading always has.
+static int MirrorDangerLevel(const PlayerField* field)
+{
+    if (field->cleared == 1) {
+        return DANGER_WON;
+    }
+    if (field->lost == 1) {
+        return DANGER_LOST;
+    }
+    int depth = reload_Depth(field);
+    return depth >= 0 ? reload_DangerBand(depth) : reload_DangerBand(GRID_ROWS);
+}
+
+void netbattle_ResetBattle()
+{
+    net_sent_penalty_shown = 0;
+    net_sent_penalty = 0;
+
+    PlayerField* mirror = &player2_field;
+    mirror->shot_x = launcher_LoadedShotX(mirror);
+    mirror->prev_shot_x = mirror->shot_x;
+    mirror->shot_y = LOADED_SHOT_Y;
+    mirror->prev_shot_y = LOADED_SHOT_Y;
+    mirror->danger_level = MirrorDangerLevel(mirror);
+
+    mirror->shot_frame_ticks = timer_GetTicks() + SHOT_FRAME_MS;
+    mirror->shot_frame = 0;
+
+    // Player 1's landings and row pushes are what the peer is told.
+    PlayerField* p1 = &player1_field;
+    p1->reports_landings = 1;
+    const NetLauncher launcher = {static_cast<int>(p1->shot_x), static_cast<int>(p1->shot_y), p1->shot_colour,
+                                  p1->next_colour, static_cast<int>(p1->angle)};
+    mailbox_Reset(&launcher);
+    match_NoteExchangeStarted(net_started == 1);
+}
+
+// An opening cut short by the link leaves no battle to exchange packets for.
+void netbattle_StartReceiver()
+{
+    if (network_ok == 1 && netgame_StartReceiver() != 0) {
+        sys_FatalOnOutput("Unable to start network thread: %s\n", platform_ErrorText());
+    }
+}
+
 void netbattle_MatchStarts()
 {
     netgame_MatchStarts();
-}
-
-int netbattle_Started()
-{
-    return net_started == 1;
 }
 
 int netbattle_LinkUp()
@@ -354,6 +402,7 @@ void netbattle_Exchange(PlayerField* p1)
 {
     HandOverToPeer(p1);
     netbattle_ApplyReceivedEvent();
+    match_NoteExchangeStarted(net_started == 1);
 }
 
 void netbattle_FrameDone()

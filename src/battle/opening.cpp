@@ -11,8 +11,8 @@
 #include "base/platform.h"
 #include "base/timer.h"
 #include "base/utils.h"
+#include "board/drawing.h"
 #include "board/field.h"
-#include "board/landing.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "input/pad.h"
@@ -107,7 +107,7 @@ static void PlaceCell(PlayerField* field, int column, int row, int parity, int c
 {
     field->grid[column][row] = colour;
     field->colour_count[colour] += 1;
-    landing_QueueBubble(colour,
+    drawing_QueueBubble(colour,
                         field->field_left + CELL_WIDTH * column + CELL_WIDTH / 2 * ((row + parity) % 2),
                         field->field_top + ROW_HEIGHT * row);
 }

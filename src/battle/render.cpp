@@ -7,14 +7,15 @@
 #include "base/sys.h"
 #include "base/timer.h"
 #include "battle/match.h"
-#include "battle/netbattle.h"
+#include "board/drawing.h"
 #include "board/flight.h"
 #include "board/landing.h"
+#include "board/launcher.h"
 #include "board/reload.h"
 #include "display/chargement.h"
 #include "display/display.h"
 
-Uint32 draw_ticks;
+static Uint32 draw_ticks; // the clock as the field being drawn reads it
 double aim_guide_points[AIM_GUIDE_POINTS];
 
 namespace {
@@ -265,7 +266,7 @@ void DrawFieldMirror(PlayerField* field)
     draw_ticks = timer_GetTicks();
 
     // The mirrored shot spins only while it moves between two drawings.
-    if (field->shot_x == flight_LoadedShotX(field) && field->shot_y == LOADED_SHOT_Y) {
+    if (field->shot_x == launcher_LoadedShotX(field) && field->shot_y == LOADED_SHOT_Y) {
         field->shot_frame_ticks = draw_ticks + SPIN_PERIOD_MS;
         field->shot_frame = 0;
     } else if (timer_IsPast(draw_ticks, field->shot_frame_ticks) &&
@@ -356,7 +357,7 @@ void DrawLauncherPointer(PlayerField* field)
 // Called by the battle loop once per frame for each shown field, after the motion steps.
 void DrawPlayerField(PlayerField* field)
 {
-    if (game_mode == MODE_NETWORK && field == &player2_field && netbattle_Started()) {
+    if (game_mode == MODE_NETWORK && field == &player2_field && net_exchange_started == 1) {
         DrawFieldMirror(field);
     } else {
         DrawFieldNormal(field);
@@ -449,7 +450,7 @@ void DrawAimGuide()
     double a = field->angle;
     double sine = std::sin(a * DEG_TO_RAD);
     double cosine = std::cos(a * DEG_TO_RAD);
-    double px = (flight_LoadedShotX(field) - field->field_left) + cosine * AIM_GUIDE_START;
+    double px = (launcher_LoadedShotX(field) - field->field_left) + cosine * AIM_GUIDE_START;
     double py = (LOADED_SHOT_Y - field->field_top) + sine * (-AIM_GUIDE_START);
     int n = 0;
     int hit = 0;

@@ -5,7 +5,6 @@
 
 constexpr int AIM_GUIDE_POINTS = 100000; // coordinates, two per dot; a full store stops the guide
 
-extern Uint32 draw_ticks;
 extern double aim_guide_points[AIM_GUIDE_POINTS];
 
 void DrawPlayerField(PlayerField* field);

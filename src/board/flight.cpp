@@ -122,11 +122,6 @@ double GetDistance(double x1, double y1, double x2, double y2)
     return std::sqrt(a * a + b * b);
 }
 
-int flight_LoadedShotX(const PlayerField* field)
-{
-    return field->field_left + field_width / 2 - BUBBLE_SIZE / 2;
-}
-
 void flight_Fire(PlayerField* field, double angle)
 {
     field->shot_flying = 1;

@@ -5,10 +5,8 @@
 #include <cmath>
 
 #include "board/field.h"
+#include "board/launcher.h"
 
-// Degrees to radians: single-precision π divided by 180 in double precision, not π/180. Which cell a
-// shot lands in depends on it.
-constexpr double DEG_TO_RAD = 0.017453293005625408;
 constexpr double ROW_FACTOR = 0.03571428571428571; // the double nearest 1/28, used as a multiplier
 constexpr double COLUMN_FACTOR = 0.03125;          // 1/32
 constexpr double LAUNCHER_MIN_ANGLE = 5.0;
@@ -17,9 +15,6 @@ constexpr double COLLISION_DISTANCE = 26.0;
 constexpr double MIRROR_ANGLE = 180.0;
 constexpr int LAUNCHER_TURN_RATE = 3;
 constexpr int SHOT_SPEED = 10;
-constexpr int PENALTY_SHOT_SPEED = 80;
-constexpr double PENALTY_SHOT_ANGLE = 90.5;
-constexpr double LOADED_SHOT_Y = 392.0;
 
 void UpdateLauncher(PlayerField* field);
 void MoveShot(PlayerField* field);
@@ -27,20 +22,16 @@ int ShotHitsGrid(const PlayerField* field, double centre_x, double centre_y, int
 int ShotHitsCell(const PlayerField* field, double centre_x, double centre_y, int column, int row);
 double GetDistance(double x1, double y1, double x2, double y2);
 
-// The flight's geometry, shared by the real shot (MoveShot), the CPU's simulated shots (cpu_TracePath)
-// and the aim guide (DrawAimGuide). Each keeps its own step length and stop rule; these pieces keep
-// the double arithmetic in one fixed order, so the three paths agree to the last bit. All but the
-// first are defined here, inline: the CPU takes them at every half-pixel step of the hundreds of paths
-// of a sweep, where a call would keep the path's position out of the registers (the sweep took half
-// as long again when they were not inline).
-
-// Logical x of the loaded bubble's left edge, in the middle of the field above the pivot; its top is
-// at LOADED_SHOT_Y.
-int flight_LoadedShotX(const PlayerField* field);
-
 // Fires the loaded bubble along angle, for a person's launcher (the battle loop) or the CPU's: it
 // leaves at the shot speed (a penalty bubble before it flew faster) and is heard from the field's side.
 void flight_Fire(PlayerField* field, double angle);
+
+// The flight's geometry, shared by the real shot (MoveShot), the CPU's simulated shots (cpu_TracePath)
+// and the aim guide (DrawAimGuide), which all start from the launcher (launcher_LoadedShotX). Each
+// keeps its own step length and stop rule; these pieces keep the double arithmetic in one fixed order,
+// so the three paths agree to the last bit. They are defined here, inline: the CPU takes them at every
+// half-pixel step of the hundreds of paths of a sweep, where a call would keep the path's position out
+// of the registers (the sweep took half as long again when they were not inline).
 
 // The row under a flying bubble's centre, cy measured from the field's top.
 inline int flight_RowUnder(double cy)

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "base/gamemode.h"
+#include "board/drawing.h"
 #include "board/matching.h"
 #include "board/reload.h"
 #include "board/score.h"
-#include "display/chargement.h"
 #include "display/display.h"
 #include "sound/sound.h"
 
@@ -15,28 +15,6 @@ CellRef transparent_cells[TRANSPARENT_LIST_SIZE];
 int transparent_cell_count = 0;
 
 constexpr int PENALTY_FREE_REMOVALS = 3; // bubbles removed by one shot beyond these earn penalties
-
-void landing_QueueBackgroundPatch(const PlayerField* field, int x, int y, int width, int height)
-{
-    SDL_Rect source = {
-        static_cast<Sint16>(display_PieceUnder(x, field->field_left - FIELD_BACKGROUND_INSET_X)),
-        static_cast<Sint16>(display_PieceUnder(y, FIELD_BACKGROUND_Y)), static_cast<Uint16>(width),
-        static_cast<Uint16>(height)};
-    SDL_Rect destination = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(width),
-                            static_cast<Uint16>(height)};
-    display_AddBackFill(field->field_background, &source, &destination);
-}
-
-void landing_QueueBubble(int value, int x, int y)
-{
-    // Only 0 … 8 have a sprite sheet; a transparent or corrupt cell value is never drawn.
-    if (value < 0 || value >= BUBBLE_SHEET_COUNT) {
-        return;
-    }
-    SDL_Rect source = {0, 0, BUBBLE_SIZE, BUBBLE_SIZE};
-    SDL_Rect destination = {static_cast<Sint16>(x), static_cast<Sint16>(y), BUBBLE_SIZE, BUBBLE_SIZE};
-    display_AddFill(bubble_sheets[value], &source, &destination);
-}
 
 // Records the landing for the peer of a network battle; the battle loop hands it over every frame.
 static void ReportLanding(PlayerField* field, int column, int row)
@@ -84,12 +62,12 @@ void LandShot(PlayerField* field, int column, int row)
     // Erase the flying sprite where it was last drawn.
     int x = static_cast<int>(field->prev_shot_x);
     int y = static_cast<int>(field->prev_shot_y);
-    landing_QueueBackgroundPatch(field, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
+    drawing_QueueBackgroundPatch(field, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
     RepaintCellsUnder(field, x - field->field_left, y - field->field_top, BUBBLE_SIZE, BUBBLE_SIZE);
 
     // A popped bubble is already gone: the pop animation draws it.
     if (!popped && field_CellInside(field, column, row)) {
-        landing_QueueBubble(field->shot_colour, field_CellX(field, column, row), field_CellY(field, row));
+        drawing_QueueBubble(field->shot_colour, field_CellX(field, column, row), field_CellY(field, row));
     }
 
     ReloadLauncher(field);
@@ -140,7 +118,7 @@ void RepaintCell(PlayerField* field, int column, int row)
     int x = field_CellX(field, column, row);
     int y = field_CellY(field, row);
     if (field->grid[column][row] != CELL_TRANSPARENT) {
-        landing_QueueBubble(field->grid[column][row], x, y);
+        drawing_QueueBubble(field->grid[column][row], x, y);
         return;
     }
 
@@ -152,7 +130,7 @@ void RepaintCell(PlayerField* field, int column, int row)
     }
     transparent_cells[transparent_cell_count] = {column, row};
     transparent_cell_count++;
-    landing_QueueBackgroundPatch(field, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
+    drawing_QueueBackgroundPatch(field, x, y, BUBBLE_SIZE, BUBBLE_SIZE);
     RepaintCellsUnder(field, x - field->field_left, y - field->field_top, BUBBLE_SIZE, BUBBLE_SIZE);
     std::puts("ERREUR: pas de bulles transparentes!");
 }

@@ -8,8 +8,8 @@
 #include "base/gamemode.h"
 #include "base/timer.h"
 #include "base/utils.h"
-#include "board/flight.h"
-#include "board/landing.h"
+#include "board/drawing.h"
+#include "board/launcher.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "sound/sound.h"
@@ -125,7 +125,7 @@ static void DropCeiling(PlayerField* field)
     for (int r = 0; r <= last_row; r++) {
         for (int c = 0; c < field_RowCells(field, r); c++) {
             if (field->grid[c][r] != CELL_EMPTY) {
-                landing_QueueBackgroundPatch(field, field_CellX(field, c, r), field_CellY(field, r),
+                drawing_QueueBackgroundPatch(field, field_CellX(field, c, r), field_CellY(field, r),
                                              BUBBLE_SIZE, BUBBLE_SIZE);
             }
         }
@@ -133,7 +133,7 @@ static void DropCeiling(PlayerField* field)
     for (int r = 0; r <= last_row; r++) {
         for (int c = 0; c < field_RowCells(field, r); c++) {
             if (field->grid[c][r] != CELL_EMPTY) {
-                landing_QueueBubble(field->grid[c][r], field_CellX(field, c, r),
+                drawing_QueueBubble(field->grid[c][r], field_CellX(field, c, r),
                                     field_CellY(field, r) + ROW_HEIGHT);
             }
         }
@@ -181,7 +181,7 @@ void reload_ShiftRowsDown(PlayerField* field)
     for (int r = 0; r <= LAST_PLAYABLE_ROW; r++) {
         for (int c = 0; c < field_RowCells(field, r); c++) {
             if (field->grid[c][r] != CELL_EMPTY) {
-                landing_QueueBackgroundPatch(field, field_CellX(field, c, r), field_CellY(field, r),
+                drawing_QueueBackgroundPatch(field, field_CellX(field, c, r), field_CellY(field, r),
                                              BUBBLE_SIZE, BUBBLE_SIZE);
             }
         }
@@ -215,7 +215,7 @@ void reload_DrawAllCells(const PlayerField* field)
     for (int r = 0; r < GRID_ROWS; r++) {
         for (int c = 0; c < field_RowCells(field, r); c++) {
             if (field->grid[c][r] != CELL_EMPTY) {
-                landing_QueueBubble(field->grid[c][r], field_CellX(field, c, r), field_CellY(field, r));
+                drawing_QueueBubble(field->grid[c][r], field_CellX(field, c, r), field_CellY(field, r));
             }
         }
     }
@@ -333,7 +333,7 @@ void ReloadLauncher(PlayerField* field)
     }
 
     // Put the shot back into the launcher.
-    field->shot_x = flight_LoadedShotX(field);
+    field->shot_x = launcher_LoadedShotX(field);
     field->shot_y = LOADED_SHOT_Y;
     field->shot_flying = 0;
     QueueLauncherPointer(field);
@@ -342,8 +342,8 @@ void ReloadLauncher(PlayerField* field)
     if (field->penalty_left == 0) {
         field->shot_colour = field->next_colour;
         NextColour(field);
-        landing_QueueBubble(field->next_colour, field->field_left + NEXT_BUBBLE_X_OFFSET, NEXT_BUBBLE_Y);
-        landing_QueueBubble(field->shot_colour, static_cast<int>(field->shot_x),
+        drawing_QueueBubble(field->next_colour, field->field_left + NEXT_BUBBLE_X_OFFSET, NEXT_BUBBLE_Y);
+        drawing_QueueBubble(field->shot_colour, static_cast<int>(field->shot_x),
                             static_cast<int>(field->shot_y));
     }
 

@@ -2,7 +2,9 @@
 // rates every landing, then turns the launcher to the best angle and fires, as a player on the pad would.
 #include "cpu/cpu.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/timer.h"
@@ -66,6 +68,9 @@ struct ContactMap {
     double centre_x[GRID_COLUMNS][GRID_ROWS][CONTACT_CELLS];
     double centre_y[GRID_COLUMNS][GRID_ROWS][CONTACT_CELLS];
     int lowest_row; // the lowest row with a list, -1 with no bubble at all
+    // Every listed bubble's centre once, by row: what a path's clearance is measured from.
+    int row_bubbles[GRID_ROWS];
+    double bubble_x[GRID_ROWS][GRID_COLUMNS];
 };
 
 void ListContact(ContactMap* map, int column, int row, double x, double y)
@@ -85,6 +90,7 @@ void ListContact(ContactMap* map, int column, int row, double x, double y)
 void MapContacts(const PlayerField* field, ContactMap* map)
 {
     std::memset(map->count, 0, sizeof map->count);
+    std::memset(map->row_bubbles, 0, sizeof map->row_bubbles);
     map->lowest_row = -1;
     for (int row = 0; row < GRID_ROWS; row++) {
         for (int column = 0; column < field_RowCells(field, row); column++) {
@@ -95,6 +101,7 @@ void MapContacts(const PlayerField* field, ContactMap* map)
             const double x =
                 column * CELL_WIDTH + BUBBLE_SIZE - (CELL_WIDTH / 2) * ((row + field->row_parity + 1) % 2);
             const double y = row * ROW_HEIGHT + BUBBLE_SIZE / 2;
+            map->bubble_x[row][map->row_bubbles[row]++] = x;
             ListContact(map, column, row, x, y);
             for (int which = 0; which < NEIGHBOUR_COUNT; which++) {
                 CellRef near = field_Neighbour(field, column, row, which);
@@ -149,6 +156,166 @@ bool TouchesContact(const ContactMap* map, int column, int row, double x, double
         }
     }
     return false;
+}
+
+// ---- skipping the steps of a path that can touch nothing ----
+//
+// A path adds the same increment to x and to y at every step. While a coordinate stays inside one
+// binade [2^k, 2^(k+1)), every sum is rounded to a multiple of the same unit in the last place, so each
+// step adds exactly the same rounded increment and n steps add exactly n times it: the position after
+// n steps is known, to the last bit, without taking them. A tie (the increment exactly half a unit off
+// a multiple) would round by the parity of each sum and is left to the steps.
+
+// SkipSteps' answer when a coordinate is at the edge of its binade, or too near 0: a step or two on,
+// it can try again. After a try that found nothing to skip, the next one waits SKIP_RETRY_STEPS.
+constexpr int SKIP_NOT_NOW = -1;
+constexpr int SKIP_RETRY_STEPS = 4;
+
+struct Stride {
+    double start;
+    double step; // what every step adds, exactly
+    int most;    // how many steps stay inside the binade, clear of its edges
+};
+
+bool MakeStride(double start, double increment, int limit, Stride* stride)
+{
+    stride->start = start;
+    stride->step = 0;
+    stride->most = limit;
+    if (increment == 0) {
+        return true;
+    }
+    if (!(start > 0)) {
+        return false;
+    }
+    // The binade [bottom, 2 × bottom) and its unit in the last place, from the exponent's bits.
+    const uint64_t exponent = (std::bit_cast<uint64_t>(start) >> 52) & 0x7ff;
+    if (exponent <= 52 || exponent == 0x7ff) {
+        return false;
+    }
+    const double bottom = std::bit_cast<double>(exponent << 52);
+    const double unit = std::bit_cast<double>((exponent - 52) << 52);
+    // Each sum taken inside these bounds stays inside the binade: room for one increment and two units
+    // on the side it moves to.
+    const double margin = std::fabs(increment) + 2 * unit;
+    const double low = increment < 0 ? bottom + margin : bottom;
+    const double high = increment > 0 ? 2 * bottom - margin : 2 * bottom - unit;
+    if (start < low || start > high) {
+        return false;
+    }
+    const double step = (start + increment) - start; // exact: both are multiples of unit in the binade
+    if (std::fabs(increment - step) == unit / 2) {
+        return false;
+    }
+    stride->step = step;
+    if (step == 0) {
+        return true;
+    }
+    const double room = step > 0 ? (high - start) / step : (start - low) / -step;
+    int most = room >= limit ? limit : static_cast<int>(room);
+    while (most > 0) {
+        const double end = start + most * step;
+        if (end >= low && end <= high) {
+            break;
+        }
+        most--;
+    }
+    stride->most = most;
+    return true;
+}
+
+// How many steps the bubble whose corner is at (x, y) can take along (cosine, -sine) with every resting
+// bubble's centre still further than the contact distance from its own, by the straight line the steps
+// follow (their rounding strays from it by less than a millionth of a pixel over a whole path): for each
+// bubble the bubble approaches, the first point of the line at the contact distance plus a margin, one
+// step short of it.
+constexpr double CLEARANCE_MARGIN = 1.0 / 64;
+constexpr double CLEAR_DISTANCE_SQUARED =
+    (COLLISION_DISTANCE + CLEARANCE_MARGIN) * (COLLISION_DISTANCE + CLEARANCE_MARGIN);
+
+int ClearSteps(const ContactMap& map, double x, double y, double cosine, double sine, int limit)
+{
+    const double cx = x + BUBBLE_SIZE / 2;
+    const double cy = y + BUBBLE_SIZE / 2;
+    const double ux = CPU_PATH_STEP * cosine;
+    const double uy = -(CPU_PATH_STEP * sine);
+    const double step_squared = ux * ux + uy * uy;
+    double first = limit; // in steps along the line
+    for (int row = 0; row <= map.lowest_row; row++) {
+        const double dy = cy - (row * ROW_HEIGHT + BUBBLE_SIZE / 2);
+        for (int i = 0; i < map.row_bubbles[row]; i++) {
+            const double dx = cx - map.bubble_x[row][i];
+            const double beyond = dx * dx + dy * dy - CLEAR_DISTANCE_SQUARED;
+            if (beyond <= 0) {
+                return 0;
+            }
+            const double along = dx * ux + dy * uy; // negative while the line approaches the bubble
+            if (along >= 0) {
+                continue;
+            }
+            const double discriminant = along * along - step_squared * beyond;
+            if (discriminant < 0) {
+                continue;
+            }
+            const double meet = (-along - std::sqrt(discriminant)) / step_squared;
+            first = meet < first ? meet : first;
+        }
+    }
+    const int steps = static_cast<int>(first) - 1;
+    return steps > 0 ? steps : 0;
+}
+
+// The number of steps, at most `limit`, that the path from the bubble's corner (*x, *y) can take, each
+// of which would only have carried it on: no wall met, the ceiling not reached, no bubble touched. *x
+// and *y move past them. 0 when none can be skipped.
+int SkipSteps(const ContactMap& map, double* x, double* y, double cosine, double sine, int limit,
+              int clear_steps)
+{
+    Stride along_x;
+    Stride along_y;
+    if (!MakeStride(*x, CPU_PATH_STEP * cosine, limit, &along_x) ||
+        !MakeStride(*y, -(CPU_PATH_STEP * sine), limit, &along_y)) {
+        return SKIP_NOT_NOW;
+    }
+    if (along_x.most == 0 || along_y.most == 0) {
+        return SKIP_NOT_NOW;
+    }
+    const double step_x = along_x.step;
+    const double step_y = along_y.step;
+    // A first guess from each bound; the steps themselves decide below.
+    double guess = along_x.most < along_y.most ? along_x.most : along_y.most;
+    const double to_wall = step_x > 0   ? (field_width - BUBBLE_SIZE - *x) / step_x
+                           : step_x < 0 ? *x / -step_x
+                                        : guess;
+    guess = to_wall < guess ? to_wall : guess;
+    const double to_ceiling = step_y < 0 ? *y / -step_y : guess;
+    guess = to_ceiling < guess ? to_ceiling : guess;
+    if (map.lowest_row >= 0 && step_y < 0) {
+        const double below = (*y + BUBBLE_SIZE / 2 - (map.lowest_row + 1) * ROW_HEIGHT) / -step_y;
+        const double bound = below > clear_steps ? below : clear_steps;
+        guess = bound < guess ? bound : guess;
+    }
+    // Whether the step that ends n strides on carries the path on, as the step itself decides: no wall
+    // crossed, the ceiling not reached, and either below every bubble's reach or still clear of them.
+    // Each condition, once false, stays false further on, so a good n vouches for every step before it.
+    auto carries_on = [&](int n) {
+        const double at_x = along_x.start + n * step_x;
+        const double at_y = along_y.start + n * step_y;
+        if (at_x < 0 || at_x + BUBBLE_SIZE > field_width || !(at_y > 0)) {
+            return false;
+        }
+        return n <= clear_steps || flight_RowUnder(at_y + BUBBLE_SIZE / 2) > map.lowest_row;
+    };
+    int good = guess > 0 ? static_cast<int>(guess) : 0;
+    while (good > 0 && !carries_on(good)) {
+        good--;
+    }
+    if (good == 0) {
+        return 0;
+    }
+    *x = along_x.start + good * step_x;
+    *y = along_y.start + good * step_y;
+    return good;
 }
 
 void StartTurn(PlayerField* field, const CpuStrength* strength)
@@ -291,7 +458,23 @@ int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
     double sine = std::sin(a * DEG_TO_RAD);
     double cosine = std::cos(a * DEG_TO_RAD);
     const ContactMap& contacts = *ContactsOf(field);
+    int next_try = 0;
+    // The steps up to clear_end touch no bubble: measured along each stretch between two walls.
+    int clear_end = ClearSteps(contacts, x, y, cosine, sine, CPU_MAX_PATH_STEPS);
     for (int steps = 1; steps <= CPU_MAX_PATH_STEPS; steps++) {
+        // Stretches that touch nothing are skipped whole, landing where the steps would have.
+        if (next_try == 0) {
+            const int skipped = SkipSteps(contacts, &x, &y, cosine, sine, CPU_MAX_PATH_STEPS - steps + 1,
+                                          clear_end - steps + 1);
+            if (skipped > 0) {
+                steps += skipped - 1;
+                next_try = 0;
+                continue;
+            }
+            next_try = skipped == SKIP_NOT_NOW ? 0 : SKIP_RETRY_STEPS;
+        } else {
+            next_try--;
+        }
         x = x + CPU_PATH_STEP * cosine;
         y = y - CPU_PATH_STEP * sine;
 
@@ -299,6 +482,8 @@ int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
         if (flight_MirrorAtWall(&x, &y, &a) != WALL_NONE) {
             sine = std::sin(a * DEG_TO_RAD);
             cosine = std::cos(a * DEG_TO_RAD);
+            clear_end = steps + ClearSteps(contacts, x, y, cosine, sine, CPU_MAX_PATH_STEPS);
+            next_try = 0;
         }
 
         // Below the lowest row any bubble can be touched from, the bubble flies on: most of a path

@@ -484,12 +484,34 @@ static bool CanCopyDirectly(const SDL_Surface* source, const SDL_Surface* destin
            destination->pixels != nullptr;
 }
 
-// SDL's own clipping (the source rectangle to the source, then the destination to its clip rectangle),
-// then a copy of the rows; a colour-keyed source leaves the destination where it holds the key. Small
-// pictures (the aim guide's dots, the patches of background behind them) cost SDL several hundred
-// instructions a blit before the first pixel; this costs a few dozen.
-static void CopyDirectly(const SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
-                         const SDL_Rect* destination_rect)
+// Whether the direct blend below draws a blit exactly as SDL would: a half-transparent picture as
+// SDL_DisplayFormatAlpha leaves it (32-bit, alpha in the top byte, no colour key, opaque as a whole)
+// onto a 16-bit 5-6-5 surface, neither run-length encoded nor needing a lock.
+static bool CanBlendDirectly(const SDL_Surface* source, const SDL_Surface* destination)
+{
+    const SDL_PixelFormat* from = source->format;
+    const SDL_PixelFormat* to = destination->format;
+    return source != destination && from->BytesPerPixel == 4 && to->BytesPerPixel == 2 &&
+           from->Amask == 0xff000000 && from->Rmask == 0xff0000 && from->Gmask == 0xff00 &&
+           from->Bmask == 0xff && to->Rmask == 0xf800 && to->Gmask == 0x7e0 && to->Bmask == 0x1f &&
+           to->Amask == 0 && (source->flags & SDL_SRCALPHA) != 0 && (source->flags & SDL_SRCCOLORKEY) == 0 &&
+           from->alpha == 255 && !SDL_MUSTLOCK(source) && !SDL_MUSTLOCK(destination) &&
+           source->pixels != nullptr && destination->pixels != nullptr;
+}
+
+// A blit's rectangles after SDL's own clipping (the source rectangle to the source, then the destination
+// to its clip rectangle), in pixels; w or h is 0 or less when nothing is left to draw.
+struct ClippedBlit {
+    int source_x;
+    int source_y;
+    int x;
+    int y;
+    int w;
+    int h;
+};
+
+static ClippedBlit ClipBlit(const SDL_Surface* source, const SDL_Rect* source_rect,
+                            const SDL_Surface* destination, const SDL_Rect* destination_rect)
 {
     int source_x = 0;
     int source_y = 0;
@@ -528,11 +550,24 @@ static void CopyDirectly(const SDL_Surface* source, const SDL_Rect* source_rect,
         y = clip.y;
     }
     h -= std::max(0, y + h - clip.y - clip.h);
+    return {source_x, source_y, x, y, w, h};
+}
+
+// A copy of the clipped rows; a colour-keyed source leaves the destination where it holds the key.
+// Small pictures (the aim guide's dots, the patches of background behind them) cost SDL several hundred
+// instructions a blit before the first pixel; this costs a few dozen.
+static void CopyDirectly(const SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
+                         const SDL_Rect* destination_rect)
+{
+    const ClippedBlit blit = ClipBlit(source, source_rect, destination, destination_rect);
+    const int w = blit.w;
+    const int h = blit.h;
     if (w <= 0 || h <= 0) {
         return;
     }
-    const auto* from = static_cast<const Uint8*>(source->pixels) + source_y * source->pitch + 2 * source_x;
-    auto* to = static_cast<Uint8*>(destination->pixels) + y * destination->pitch + 2 * x;
+    const auto* from =
+        static_cast<const Uint8*>(source->pixels) + blit.source_y * source->pitch + 2 * blit.source_x;
+    auto* to = static_cast<Uint8*>(destination->pixels) + blit.y * destination->pitch + 2 * blit.x;
     if ((source->flags & SDL_SRCCOLORKEY) == 0) {
         for (int row = 0; row < h; row++, from += source->pitch, to += destination->pitch) {
             std::memcpy(to, from, static_cast<size_t>(2 * w));
@@ -547,6 +582,44 @@ static void CopyDirectly(const SDL_Surface* source, const SDL_Rect* source_rect,
             if (from_pixel[column] != key) {
                 to_pixel[column] = from_pixel[column];
             }
+        }
+    }
+}
+
+// The half-transparent pictures (the bubbles, the fonts, the mascot) blended as SDL blends them onto
+// the 16-bit screen: alpha cut to 5 bits, a transparent pixel skipped, an opaque one copied, any other
+// blended in all three channels at once, spread out as green-0-red-0-blue (each channel then has room
+// for the product) and divided by 32. SDL reaches the same loop some 800 instructions into a blit.
+static void BlendDirectly(const SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
+                          const SDL_Rect* destination_rect)
+{
+    const ClippedBlit blit = ClipBlit(source, source_rect, destination, destination_rect);
+    if (blit.w <= 0 || blit.h <= 0) {
+        return;
+    }
+    const auto* from =
+        static_cast<const Uint8*>(source->pixels) + blit.source_y * source->pitch + 4 * blit.source_x;
+    auto* to = static_cast<Uint8*>(destination->pixels) + blit.y * destination->pitch + 2 * blit.x;
+    for (int row = 0; row < blit.h; row++, from += source->pitch, to += destination->pitch) {
+        const auto* from_pixel = reinterpret_cast<const Uint32*>(from);
+        auto* to_pixel = reinterpret_cast<Uint16*>(to);
+        for (int column = 0; column < blit.w; column++) {
+            Uint32 s = from_pixel[column];
+            const Uint32 alpha = s >> 27;
+            if (alpha == 0) {
+                continue;
+            }
+            if (alpha == 31) {
+                to_pixel[column] =
+                    static_cast<Uint16>(((s >> 8) & 0xf800) + ((s >> 5) & 0x7e0) + ((s >> 3) & 0x1f));
+                continue;
+            }
+            s = ((s & 0xfc00) << 11) + ((s >> 8) & 0xf800) + ((s >> 3) & 0x1f);
+            Uint32 d = to_pixel[column];
+            d = (d | d << 16) & 0x07e0f81f;
+            d += (s - d) * alpha >> 5;
+            d &= 0x07e0f81f;
+            to_pixel[column] = static_cast<Uint16>(d | d >> 16);
         }
     }
 }
@@ -567,6 +640,12 @@ int display_Blit(SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* 
         CanCopyDirectly(source, destination)) {
         CopyDirectly(source, source_rect != nullptr ? &source_half : nullptr, destination,
                      destination_rect != nullptr ? &destination_half : nullptr);
+        return 0;
+    }
+    if (display_direct_blits && source != nullptr && destination != nullptr &&
+        CanBlendDirectly(source, destination)) {
+        BlendDirectly(source, source_rect != nullptr ? &source_half : nullptr, destination,
+                      destination_rect != nullptr ? &destination_half : nullptr);
         return 0;
     }
     return SDL_BlitSurface(source, source_rect != nullptr ? &source_half : nullptr, destination,

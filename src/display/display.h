@@ -90,8 +90,8 @@ SDL_Rect display_HalveRect(const SDL_Rect& rect);
 // play-area backgrounds stand at (field_left − 5, 35)).
 int display_PieceUnder(int point, int origin);
 // Blits a picture with its rectangles halved. Small opaque or colour-keyed pictures in the screen's
-// format are copied directly, exactly as SDL would draw them; display_direct_blits = 0 (a test seam)
-// sends every blit through SDL.
+// format are copied directly, and half-transparent ones blended directly onto a 16-bit surface, exactly
+// as SDL would draw them; display_direct_blits = 0 (a test seam) sends every blit through SDL.
 extern int display_direct_blits;
 int display_Blit(SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
                  const SDL_Rect* destination_rect);

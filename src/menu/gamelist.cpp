@@ -24,7 +24,8 @@ constexpr int NAME_COLOUR = FONT_JAUNE;
 constexpr int ADDRESS_COLOUR = FONT_ORANGE;
 constexpr int HOVER_COLOUR = FONT_ROSE;
 
-int open = 0;
+// 1 while the join page shows the list (not named open: POSIX's open() is called all over the house).
+int list_open = 0;
 int hovered = -1;
 
 int GameX(int index)
@@ -74,13 +75,13 @@ void Redraw()
 void gamelist_Open(uint32_t now_ms)
 {
     discovery_StartListening(now_ms);
-    open = 1;
+    list_open = 1;
     hovered = -1;
 }
 
 int gamelist_Pass(uint32_t now_ms, int pointer_x, int pointer_y)
 {
-    if (!open) {
+    if (!list_open) {
         return 0;
     }
     const int changes = discovery_Listen(now_ms);
@@ -97,14 +98,14 @@ int gamelist_Pass(uint32_t now_ms, int pointer_x, int pointer_y)
 
 int gamelist_Hovered()
 {
-    return open ? hovered : -1;
+    return list_open ? hovered : -1;
 }
 
 void gamelist_Close()
 {
-    if (open) {
+    if (list_open) {
         discovery_StopListening();
-        open = 0;
+        list_open = 0;
         hovered = -1;
     }
 }

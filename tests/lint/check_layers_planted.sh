@@ -32,6 +32,36 @@ if python3 "$root/tools/check-layers" "$work/call" 2> "$work/call.err"; then
 fi
 [ "$(grep -c 'calls SDL_Delay' "$work/call.err")" = 1 ] || fail "the call is not named once: $(cat "$work/call.err")"
 
+# Inside the battle folder: the drawing calling up into the network steps, the loop speaking to the
+# network itself, and a file given no row.
+cp -r "$root/src" "$work/inner"
+printf '#include "battle/netbattle.h"\n' >> "$work/inner/battle/render.cpp"
+printf '#include "net/netgame.h"\n' >> "$work/inner/battle/loop.cpp"
+printf '// A battle file nobody placed.\n' > "$work/inner/battle/extra.cpp"
+if python3 "$root/tools/check-layers" "$work/inner" 2> "$work/inner.err"; then
+  fail "includes against the battle's own rows passed"
+fi
+grep -q 'src/battle/render.cpp:.*includes battle/netbattle.h: battle/netbattle is not in a row' "$work/inner.err" ||
+  fail "the drawing's include is not named: $(cat "$work/inner.err")"
+grep -q 'src/battle/loop.cpp:.*includes net/netgame.h: net/ is included in battle/ only by' "$work/inner.err" ||
+  fail "the loop's include of net/ is not named: $(cat "$work/inner.err")"
+grep -q 'src/battle/extra.cpp is in no row of battle' "$work/inner.err" || fail "the unplaced battle file is not named"
+
+# Inside the board folder: the reload reaching back up into the flight (the circle the launcher's
+# geometry was taken out of), the drawing including a file of its own row, and a file given no row.
+cp -r "$root/src" "$work/board"
+printf '#include "board/flight.h"\n' >> "$work/board/board/reload.cpp"
+printf '#include "board/matching.h"\n' >> "$work/board/board/drawing.h"
+printf '// A board file nobody placed.\n' > "$work/board/board/extra.cpp"
+if python3 "$root/tools/check-layers" "$work/board" 2> "$work/board.err"; then
+  fail "includes against the board's own rows passed"
+fi
+grep -q 'src/board/reload.cpp:.*includes board/flight.h: board/flight is not in a row of board' "$work/board.err" ||
+  fail "the reload's include of the flight is not named: $(cat "$work/board.err")"
+grep -q 'src/board/drawing.h:.*includes board/matching.h: board/matching is not in a row' "$work/board.err" ||
+  fail "the drawing's include of its own row is not named: $(cat "$work/board.err")"
+grep -q 'src/board/extra.cpp is in no row of board' "$work/board.err" || fail "the unplaced board file is not named"
+
 # A new folder has to be given its place.
 cp -r "$root/src" "$work/new"
 mkdir "$work/new/extra"

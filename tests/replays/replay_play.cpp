@@ -13,6 +13,7 @@
 #include "base/timer.h"
 #include "battle/loop.h"
 #include "battle/match.h"
+#include "battle/screen.h"
 #include "board/field.h"
 #include "board/level.h"
 #include "cpu/cpu.h"
@@ -381,10 +382,10 @@ void replay_PlaySide(const ReplayCase& replay, SideRun* run, const std::vector<u
         level_number = run->level - 1; // the battle's start moves on to the next level
     }
     pad_script = ReadPad;
-    loop_frame_hook = EndOfFrame;
+    screen_frame_hook = EndOfFrame;
     PlayMatch();
     pad_script = nullptr;
-    loop_frame_hook = nullptr;
+    screen_frame_hook = nullptr;
 
     char line[160];
     std::snprintf(line, sizeof line, "match over after %d frames, battles won %d to %d\n", run->frames,

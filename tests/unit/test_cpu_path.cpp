@@ -180,4 +180,33 @@ TEST(CpuPath, SameLandingAfterTheSameStepsAsTheReferenceOnRandomFields)
     EXPECT_GT(bubble_landings, 4 * GRIDS);
 }
 
+// A whole sweep's angles, on fields filled only a few rows deep as well: the low angles' long zigzags
+// up the empty field, skipped a stretch at a time between the walls, end where the steps end.
+TEST(CpuPath, EverySweepAngleLandsAsTheReference)
+{
+    testkit_ResetRules(MODE_CPU_VERSUS_CPU);
+    std::mt19937 random(SEED + 1);
+    PlayerField* field = &player1_field;
+    for (int grid = 0; grid < 40; grid++) {
+        RandomField(field, &random);
+        if (grid % 2 == 0) {
+            for (int row = 3 + grid % 5; row < GRID_ROWS; row++) {
+                for (int column = 0; column < GRID_COLUMNS; column++) {
+                    field->grid[column][row] = CELL_EMPTY;
+                }
+            }
+        }
+        for (int k = 0; k <= 340; k++) {
+            const double angle = CPU_SWEEP_FIRST_ANGLE + 0.5 * k;
+            CellRef expected = {-1, -1};
+            CellRef found = {-1, -1};
+            ASSERT_EQ(cpu_TracePath(field, angle, &found), ReferenceTracePath(field, angle, &expected))
+                << "grid " << grid << ", angle " << angle << "\n"
+                << testkit_GridText(field);
+            ASSERT_EQ(found.column, expected.column) << "grid " << grid << ", angle " << angle;
+            ASSERT_EQ(found.row, expected.row) << "grid " << grid << ", angle " << angle;
+        }
+    }
+}
+
 } // namespace

@@ -294,6 +294,85 @@ TEST_F(Pictures, DirectBlitsDrawWhatSdlDraws)
     }
 }
 
+// Half-transparent pictures are blended by display_Blit itself onto the 16-bit screen: a bubble, a
+// font sheet and a made picture holding every alpha over every colour level, clipped at every edge,
+// must come out as SDL blends them, pixel for pixel.
+TEST_F(Pictures, DirectBlendsDrawWhatSdlDraws)
+{
+    SDL_Surface* every_alpha =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 64, 32, 0xff0000, 0xff00, 0xff, 0xff000000);
+    for (int y = 0; y < 64; y++) {
+        for (int x = 0; x < 64; x++) {
+            const Uint32 alpha = static_cast<Uint32>((x * 4 + y / 16) & 0xff);
+            const Uint32 red = static_cast<Uint32>((y * 4 + x) & 0xff);
+            const Uint32 green = static_cast<Uint32>((255 - x * 4 + y * 3) & 0xff);
+            const Uint32 blue = static_cast<Uint32>((x * 9 + y * 5) & 0xff);
+            static_cast<Uint32*>(every_alpha->pixels)[y * every_alpha->pitch / 4 + x] =
+                alpha << 24 | red << 16 | green << 8 | blue;
+        }
+    }
+    SDL_Surface* made = SDL_DisplayFormatAlpha(every_alpha);
+    SDL_FreeSurface(every_alpha);
+    SDL_Surface* pictures[] = {LoadSurfaceIMG("gfx/bubbles_stuff/ballesbleu.png"),
+                               LoadSurfaceIMG("gfx/fonts/16/bleu.png"), made};
+    struct Case {
+        SDL_Rect src; // logical units, halved by the blit; a zero size stands for no rectangle
+        SDL_Rect dst;
+        bool clipped_canvas;
+    };
+    const Case cases[] = {
+        {{0, 0, 64, 64}, {4, 2, 64, 64}, false},         // a whole bubble, inside
+        {{3, 5, 31, 27}, {21, 13, 31, 27}, false},       // odd positions
+        {{0, 0, 400, 400}, {-20, -10, 400, 400}, false}, // larger than the canvas, before its origin
+        {{-6, -4, 40, 40}, {60, 40, 40, 40}, false},     // before the picture's origin, past the canvas
+        {{0, 0, 60, 40}, {-4, 6, 60, 40}, true},         // cut by a clip rectangle
+        {{0, 0, 0, 0}, {6, 4, 0, 0}, false},             // no source rectangle
+        {{900, 900, 10, 10}, {4, 4, 10, 10}, false},     // nothing left to draw
+    };
+    for (SDL_Surface* picture : pictures) {
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->format->BytesPerPixel, 4);
+        for (const Case& c : cases) {
+            SCOPED_TRACE("picture " + std::to_string(picture->w) + "x" + std::to_string(picture->h) +
+                         " from (" + std::to_string(c.src.x) + "," + std::to_string(c.src.y) + ") to (" +
+                         std::to_string(c.dst.x) + "," + std::to_string(c.dst.y) + ")");
+            SDL_Surface* expected = PatternedCanvas(40, 30);
+            SDL_Surface* drawn = PatternedCanvas(40, 30);
+            ASSERT_EQ(expected->format->Gmask, 0x7e0u);
+            if (c.clipped_canvas) {
+                SDL_Rect clip = {3, 2, 25, 17};
+                SDL_SetClipRect(expected, &clip);
+                SDL_SetClipRect(drawn, &clip);
+            }
+            const SDL_Rect* src = c.src.w > 0 ? &c.src : nullptr;
+            const SDL_Rect* dst = c.dst.w > 0 ? &c.dst : nullptr;
+            display_direct_blits = 0;
+            display_Blit(picture, src, expected, dst);
+            display_direct_blits = 1;
+            display_Blit(picture, src, drawn, dst);
+            int different = 0;
+            int changed = 0;
+            SDL_Surface* untouched = PatternedCanvas(40, 30);
+            for (int y = 0; y < 30; y++) {
+                for (int x = 0; x < 40; x++) {
+                    different += Pixel16(expected, x, y) != Pixel16(drawn, x, y);
+                    changed += Pixel16(untouched, x, y) != Pixel16(drawn, x, y);
+                }
+            }
+            EXPECT_EQ(different, 0);
+            if (c.src.x < 900) {
+                EXPECT_GT(changed, 0); // the blend did draw
+            }
+            SDL_FreeSurface(untouched);
+            SDL_FreeSurface(expected);
+            SDL_FreeSurface(drawn);
+        }
+    }
+    FreeSurfaceSafe(pictures[0]);
+    FreeSurfaceSafe(pictures[1]);
+    SDL_FreeSurface(made);
+}
+
 TEST_F(Pictures, PngSheetKeepsItsOwnTransparency)
 {
     SDL_Surface* sheet = LoadSurfaceIMG("gfx/fonts/16/bleu.png");

@@ -85,7 +85,7 @@ class RenderTest : public testing::Test {
         aim_guide_on = 0;
         aim_guide_count = 0;
         battle_decided = 0;
-        net_started = 0;
+        net_exchange_started = 0;
         transparent_cell_count = 0;
         testkit_ClearQueues();
     }
@@ -815,7 +815,7 @@ class MirrorTest : public RenderTest {
     {
         RenderTest::SetUp();
         game_mode = MODE_NETWORK;
-        net_started = 1;
+        net_exchange_started = 1;
         net_sent_penalty = 0;
         net_sent_penalty_shown = 0;
         p2->shot_colour = 5;
@@ -824,7 +824,7 @@ class MirrorTest : public RenderTest {
 
     void TearDown() override
     {
-        net_started = 0;
+        net_exchange_started = 0;
         RenderTest::TearDown();
     }
 };
