@@ -177,7 +177,7 @@ struct Stride {
     int most;    // how many steps stay inside the binade, clear of its edges
 };
 
-bool MakeStride(double start, double increment, int limit, Stride* stride)
+[[gnu::always_inline]] inline bool MakeStride(double start, double increment, int limit, Stride* stride)
 {
     stride->start = start;
     stride->step = 0;
