@@ -2,6 +2,7 @@
 // background, the resting bubbles under them are queued again, and the current pictures are queued.
 #include "battle/render.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/sys.h"
@@ -14,6 +15,7 @@
 #include "board/reload.h"
 #include "display/chargement.h"
 #include "display/display.h"
+#include "display/guide.h"
 
 static Uint32 draw_ticks; // the clock as the field being drawn reads it
 double aim_guide_points[AIM_GUIDE_POINTS];
@@ -115,6 +117,15 @@ bool Overlaps(const SDL_Rect& a, const SDL_Rect& b)
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+// Whether a queued record reaches a screen rectangle: the aim guide's records by each of their dots.
+bool Reaches(const FillRecord& record, const SDL_Rect& screen_rect)
+{
+    if (guide_IsRecord(record)) {
+        return guide_Reaches(record, screen_rect);
+    }
+    return Overlaps(display_HalveRect(record.dst), screen_rect);
+}
+
 // Whether anything queued so far in this frame reaches the mascot: a background patch would wipe part
 // of it, a picture would stand on it where a redrawn mascot covers it. Compared on the screen, after
 // halving, where a rectangle may reach one pixel further than its logical size suggests.
@@ -126,12 +137,12 @@ bool MascotCovered(const PlayerField* field)
     const SDL_Rect mascot =
         display_HalveRect({static_cast<Sint16>(x), static_cast<Sint16>(y), MASCOT_SIZE, MASCOT_SIZE});
     for (int i = 0; i < back_fill_count; i++) {
-        if (Overlaps(display_HalveRect(back_fill_queue[i].dst), mascot)) {
+        if (Reaches(back_fill_queue[i], mascot)) {
             return true;
         }
     }
     for (int i = 0; i < fill_count; i++) {
-        if (Overlaps(display_HalveRect(fill_queue[i].dst), mascot)) {
+        if (Reaches(fill_queue[i], mascot)) {
             return true;
         }
     }
@@ -431,18 +442,35 @@ void DrawFallEffects(PlayerField* field)
     }
 }
 
+// The logical y of the centre of the lowest bubble's cell (as the collision test takes it), or −1 when
+// the grid is empty. A bubble centred 26 units or more below it touches none.
+static double LowestBubbleCentreY(const PlayerField* field)
+{
+    for (int row = GRID_ROWS - 1; row >= 0; row--) {
+        // The cells IsCellOccupied looks at: those of the grid in use.
+        const int cells = std::min(field_RowCells(field, row), GRID_COLUMNS);
+        for (int column = 0; column < cells; column++) {
+            if (field->grid[column][row] != CELL_EMPTY) {
+                return row * ROW_HEIGHT + BUBBLE_SIZE / 2;
+            }
+        }
+    }
+    return -1.0;
+}
+
 // Called by the battle loop every frame while the aim guide is on (the first solo level), before the
-// fields are drawn. Works in player 1's field-relative coordinates.
+// fields are drawn. Works in player 1's field-relative coordinates. The dots go to the display's guide,
+// which patches the previous frame's and draws these, or leaves them standing when nothing has changed.
 void DrawAimGuide()
 {
     PlayerField* field = &player1_field;
 
-    // Erase the dots of the previous frame. They never cover a bubble, so no cell is queued again.
-    for (int i = 0; i + 1 < aim_guide_count; i += 2) {
-        int x = static_cast<int>(aim_guide_points[i]);
-        int y = static_cast<int>(aim_guide_points[i + 1]);
-        PatchBackground(field, &rond_angle_src_rect, &rond_angle_dst_rect, x, y);
+    // A guide of a new battle has nothing of an earlier one to erase.
+    if (aim_guide_count == 0) {
+        guide_Forget();
     }
+    guide_Begin(rond_angle, field->field_background, field->field_left - FIELD_BACKGROUND_INSET_X,
+                FIELD_BACKGROUND_Y);
 
     // (px, py) is the top-left of a bubble travelling along the launcher's direction.
     // The direction changes only at a wall, so its sine and cosine are taken once per stretch: the same
@@ -452,6 +480,9 @@ void DrawAimGuide()
     double cosine = std::cos(a * DEG_TO_RAD);
     double px = (launcher_LoadedShotX(field) - field->field_left) + cosine * AIM_GUIDE_START;
     double py = (LOADED_SHOT_Y - field->field_top) + sine * (-AIM_GUIDE_START);
+    // Below the bubbles the collision test cannot succeed (every cell it looks at is empty or at least
+    // 26 units above), so it is made only near them.
+    const double lowest = LowestBubbleCentreY(field);
     int n = 0;
     int hit = 0;
     while (py > 0 && hit == 0) {
@@ -466,10 +497,12 @@ void DrawAimGuide()
 
         double cx = px + BUBBLE_SIZE / 2;
         double cy = py + BUBBLE_SIZE / 2;
-        CellRef cell = flight_CellUnder(field, cx, cy);
-        if (ShotHitsGrid(field, cx, cy, cell.column, cell.row)) {
-            hit = 1;
-            continue;
+        if (lowest >= 0 && cy - lowest < COLLISION_DISTANCE) {
+            CellRef cell = flight_CellUnder(field, cx, cy);
+            if (ShotHitsGrid(field, cx, cy, cell.column, cell.row)) {
+                hit = 1;
+                continue;
+            }
         }
 
         // A full store ends the guide here: a dot that cannot be stored could never be erased.
@@ -479,11 +512,13 @@ void DrawAimGuide()
         // Centred on the bubble's centre, summed in this order (not from cx, cy).
         int x = static_cast<int>(field->field_left + px + BUBBLE_SIZE / 2 - rond_angle->w);
         int y = static_cast<int>(field->field_top + py + BUBBLE_SIZE / 2 - rond_angle->h);
-        SetPosition(&rond_angle_pos_rect, x, y);
-        display_AddFill(rond_angle, &rond_angle_full_rect, &rond_angle_pos_rect);
+        if (!guide_Add(x, y)) {
+            break;
+        }
         aim_guide_points[n] = x;
         aim_guide_points[n + 1] = y;
         n += 2;
     }
     aim_guide_count = n;
+    guide_Queue();
 }

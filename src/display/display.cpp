@@ -13,6 +13,7 @@
 
 #include "base/sys.h"
 #include "display/chargement.h"
+#include "display/guide.h"
 #include "display/text.h"
 
 constexpr const char* WINDOW_CAPTION = "Zorbix 0.9.1";
@@ -624,6 +625,27 @@ static void BlendDirectly(const SDL_Surface* source, const SDL_Rect* source_rect
     }
 }
 
+bool display_CopiesDirectly(const SDL_Surface* source, const SDL_Surface* destination)
+{
+    return display_direct_blits && source != nullptr && destination != nullptr &&
+           CanCopyDirectly(source, destination);
+}
+
+int display_BlitHalved(SDL_Surface* source, SDL_Rect* source_half, SDL_Surface* destination,
+                       SDL_Rect* destination_half)
+{
+    if (display_CopiesDirectly(source, destination)) {
+        CopyDirectly(source, source_half, destination, destination_half);
+        return 0;
+    }
+    if (display_direct_blits && source != nullptr && destination != nullptr &&
+        CanBlendDirectly(source, destination)) {
+        BlendDirectly(source, source_half, destination, destination_half);
+        return 0;
+    }
+    return SDL_BlitSurface(source, source_half, destination, destination_half);
+}
+
 int display_Blit(SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
                  const SDL_Rect* destination_rect)
 {
@@ -636,20 +658,15 @@ int display_Blit(SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* 
     if (destination_rect != nullptr) {
         destination_half = display_HalveRect(*destination_rect);
     }
-    if (display_direct_blits && source != nullptr && destination != nullptr &&
-        CanCopyDirectly(source, destination)) {
-        CopyDirectly(source, source_rect != nullptr ? &source_half : nullptr, destination,
-                     destination_rect != nullptr ? &destination_half : nullptr);
-        return 0;
+    if (destination == GP2Xscreen && destination != nullptr && source != nullptr) {
+        // The aim guide's dots know what has been drawn over them.
+        guide_NoteDrawn(destination_rect != nullptr ? destination_half.x : 0,
+                        destination_rect != nullptr ? destination_half.y : 0,
+                        source_rect != nullptr ? source_half.w : source->w,
+                        source_rect != nullptr ? source_half.h : source->h);
     }
-    if (display_direct_blits && source != nullptr && destination != nullptr &&
-        CanBlendDirectly(source, destination)) {
-        BlendDirectly(source, source_rect != nullptr ? &source_half : nullptr, destination,
-                      destination_rect != nullptr ? &destination_half : nullptr);
-        return 0;
-    }
-    return SDL_BlitSurface(source, source_rect != nullptr ? &source_half : nullptr, destination,
-                           destination_rect != nullptr ? &destination_half : nullptr);
+    return display_BlitHalved(source, source_rect != nullptr ? &source_half : nullptr, destination,
+                              destination_rect != nullptr ? &destination_half : nullptr);
 }
 
 void display_UpdateScreen()
@@ -799,6 +816,10 @@ void display_AddBackFill(SDL_Surface* surface, const SDL_Rect* source_rect, cons
 
 static void DrawRecord(const FillRecord& record)
 {
+    if (guide_IsRecord(record)) {
+        guide_DrawRecord(record);
+        return;
+    }
     display_Blit(record.surface, &record.src, GP2Xscreen, &record.dst);
 }
 

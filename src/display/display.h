@@ -95,6 +95,12 @@ int display_PieceUnder(int point, int origin);
 extern int display_direct_blits;
 int display_Blit(SDL_Surface* source, const SDL_Rect* source_rect, SDL_Surface* destination,
                  const SDL_Rect* destination_rect);
+// Whether display_Blit copies this source onto this destination itself: a 16-bit source in the
+// destination's format, opaque or colour-keyed, neither needing a lock (and the seam on).
+bool display_CopiesDirectly(const SDL_Surface* source, const SDL_Surface* destination);
+// The same with rectangles already halved (real pixels), which SDL may clip in place.
+int display_BlitHalved(SDL_Surface* source, SDL_Rect* source_half, SDL_Surface* destination,
+                       SDL_Rect* destination_half);
 void display_UpdateScreen();
 void display_AddFill(SDL_Surface* surface, const SDL_Rect* source_rect, const SDL_Rect* destination_rect);
 void display_AddBackFill(SDL_Surface* surface, const SDL_Rect* source_rect, const SDL_Rect* destination_rect);

@@ -12,6 +12,7 @@
 #include "board/landing.h"
 #include "display/chargement.h"
 #include "display/display.h"
+#include "display/guide.h"
 #include "frame/frame.h"
 #include "net/netgame.h"
 #include "testkit.h"
@@ -221,13 +222,14 @@ TEST_F(RenderTest, ErasingOverTheBackgroundChangesNoPixelAtAnyParity)
     ErasePopEffects(p1);
     p1->mascot.pix_dirty = 1;
     DrawPlayerField(p1);
-    aim_guide_points[0] = 300;
-    aim_guide_points[1] = 301;
-    aim_guide_points[2] = 301;
-    aim_guide_points[3] = 300;
-    aim_guide_count = 4;
-    DrawAimGuide();
-    ASSERT_GE(back_fill_count, 7);
+    // Two dots of a previous frame, at odd and even places; this frame's guide has none.
+    guide_Forget();
+    guide_Begin(rond_angle, background, LEFT - 5, 35);
+    guide_Add(300, 301);
+    guide_Add(301, 300);
+    guide_Begin(rond_angle, background, LEFT - 5, 35);
+    guide_Queue();
+    ASSERT_GE(back_fill_count, 6);
     for (int i = 0; i < back_fill_count; i++) {
         display_DrawBackFill(i);
     }
@@ -723,9 +725,12 @@ TEST_F(AimGuideTest, StraightUpIsAVerticalLineOfDotsEveryEightUnits)
             EXPECT_EQ(dots[i].x, 319 - w) << i; // cos 90° is a hair below zero
             EXPECT_EQ(dots[i].y, 350 - 8 * i - h) << i;
         }
-        ASSERT_EQ(Fills(rond_angle).size(), dots.size());
-        EXPECT_TRUE(At(Fills(rond_angle).back().dst, 319 - w, 350 - 8 * (c.dots - 1) - h));
-        EXPECT_TRUE(Sized(Fills(rond_angle)[0].src, W(rond_angle), H(rond_angle)));
+        // The display's guide has the same dots, queued as one record.
+        ASSERT_EQ(guide_DotCount(), c.dots);
+        EXPECT_EQ(guide_Dot(c.dots - 1).x, 319 - w);
+        EXPECT_EQ(guide_Dot(c.dots - 1).y, 350 - 8 * (c.dots - 1) - h);
+        ASSERT_EQ(fill_count, 1);
+        EXPECT_TRUE(guide_IsRecord(fill_queue[0]));
     }
 }
 
@@ -739,13 +744,14 @@ TEST_F(AimGuideTest, EachFrameErasesTheDotsOfThePreviousOneWithoutRepaintingCell
     p1->angle = 120.0;
     testkit_ClearQueues();
     DrawAimGuide();
-    std::vector<FillRecord> erased = BackFills();
-    ASSERT_EQ(erased.size(), before.size());
+    // One record patches the previous frame's dots (where they were is drawn in
+    // AimGuideTest.DrawsWhatPatchingAndDrawingEveryDotDrew).
+    ASSERT_EQ(back_fill_count, 1);
+    EXPECT_TRUE(guide_IsRecord(back_fill_queue[0]));
+    ASSERT_EQ(guide_PreviousCount(), static_cast<int>(before.size()));
     for (size_t i = 0; i < before.size(); i++) {
-        EXPECT_EQ(erased[i].surface, bg_playable_1p_court);
-        EXPECT_TRUE(At(erased[i].dst, before[i].x, before[i].y));
-        EXPECT_TRUE(Underneath(erased[i]));
-        EXPECT_TRUE(Sized(erased[i].src, W(rond_angle), H(rond_angle)));
+        EXPECT_EQ(guide_PreviousDot(static_cast<int>(i)).x, before[i].x);
+        EXPECT_EQ(guide_PreviousDot(static_cast<int>(i)).y, before[i].y);
     }
     EXPECT_TRUE(Fills(bubble_sheets[0]).empty()) << "no resting bubble is queued again";
 }
@@ -807,6 +813,108 @@ TEST_F(AimGuideTest, AFullStoreStopsTheGuide)
     DrawAimGuide(); // the full store is erased and filled again without harm
     EXPECT_EQ(aim_guide_count, AIM_GUIDE_POINTS);
     EXPECT_GT(back_fill_count, 0);
+}
+
+// The guide's run of dots against the queues as they were: every dot of the previous frame patched and
+// every dot of this one drawn, a record each. Over a sequence of frames (still, turning, bouncing off
+// the walls, cut short by bubbles, with a bubble flying over the dots, a frame whose fills are dropped, a
+// pause that writes over the field), both leave the same screen after every frame.
+TEST_F(AimGuideTest, DrawsWhatPatchingAndDrawingEveryDotDrew)
+{
+    struct Frame {
+        double angle;
+        const char* grid;
+        int shot_y; // a bubble flying up the middle of the field, drawn after the guide; 0: none
+        bool guide; // false: a pause frame, its text written over the field
+        bool drop;  // the frame's fills are dropped after the guide (a ceiling coming down)
+    };
+    const char* const cut = "--------\n -------\n--------\n -------\n--------\n ---0---\n";
+    const Frame frames[] = {
+        {90.0, "", 0, true, false},     {90.0, "", 0, true, false},   {90.0, "", 300, true, false},
+        {90.0, "", 260, true, false},   {90.0, "", 0, true, false},   {90.0, "", 0, true, false},
+        {91.5, "", 0, true, false},     {45.0, "", 0, true, false},   {45.0, "", 0, true, false},
+        {5.0, "", 0, true, false},      {5.0, "", 200, true, false},  {5.0, "", 0, true, false},
+        {6.0, "", 0, true, false},      {6.0, "", 0, false, false},   {6.0, "", 0, true, false},
+        {175.0, "", 0, true, false},    {175.0, "", 0, true, true},   {175.0, "", 0, true, false},
+        {175.0, "", 0, true, false},    {90.0, cut, 0, true, false},  {90.0, cut, 0, true, false},
+        {100.0, cut, 330, true, false}, {100.0, cut, 0, true, false}, {100.0, "", 0, true, false},
+    };
+    SDL_Rect whole = {0, 0, 266, 440};
+    SDL_Rect place = {LEFT - 5, 35, 266, 440};
+
+    // One pass over the frames; `old_way` queues a record for every patch and every dot.
+    auto play = [&](bool old_way) {
+        std::vector<std::vector<Uint16>> screens;
+        testkit_ClearQueues();
+        display_Blit(p1->field_background, &whole, GP2Xscreen, &place);
+        aim_guide_count = 0;
+        std::vector<Dot> shown;
+        int previous_shot_y = 0;
+        for (const Frame& f : frames) {
+            testkit_SetGrid(p1, f.grid);
+            p1->angle = f.angle;
+            display_ClearQueues();
+            if (!f.guide) {
+                // The pause's text, written over the field; the guide is not drawn.
+                SDL_Rect text_src = {0, 0, 200, 40};
+                SDL_Rect text_dst = {LEFT + 20, 200, 200, 40};
+                display_AddFill(bg_plage_2j, &text_src, &text_dst);
+            } else if (old_way) {
+                DrawAimGuide();
+                testkit_ClearQueues();
+                for (const Dot& d : shown) {
+                    SDL_Rect src = {static_cast<Sint16>(display_PieceUnder(d.x, LEFT - 5)),
+                                    static_cast<Sint16>(display_PieceUnder(d.y, 35)),
+                                    static_cast<Uint16>(W(rond_angle)), static_cast<Uint16>(H(rond_angle))};
+                    SDL_Rect dst = {static_cast<Sint16>(d.x), static_cast<Sint16>(d.y), src.w, src.h};
+                    display_AddBackFill(p1->field_background, &src, &dst);
+                }
+                shown = Dots();
+                for (const Dot& d : shown) {
+                    SDL_Rect src = {0, 0, static_cast<Uint16>(W(rond_angle)),
+                                    static_cast<Uint16>(H(rond_angle))};
+                    SDL_Rect dst = {static_cast<Sint16>(d.x), static_cast<Sint16>(d.y), src.w, src.h};
+                    display_AddFill(rond_angle, &src, &dst);
+                }
+            } else {
+                DrawAimGuide();
+            }
+            if (f.drop) {
+                display_DropFillsSinceMark();
+            }
+            // The flying bubble: its previous place patched, then drawn at its new place, over the dots.
+            if (previous_shot_y != 0) {
+                SDL_Rect src = {static_cast<Sint16>(display_PieceUnder(LEFT + 112, LEFT - 5)),
+                                static_cast<Sint16>(display_PieceUnder(previous_shot_y, 35)), 32, 32};
+                SDL_Rect dst = {LEFT + 112, static_cast<Sint16>(previous_shot_y), 32, 32};
+                display_AddBackFill(p1->field_background, &src, &dst);
+            }
+            if (f.shot_y != 0) {
+                SDL_Rect src = {0, 0, 32, 32};
+                SDL_Rect dst = {LEFT + 112, static_cast<Sint16>(f.shot_y), 32, 32};
+                display_AddFill(bubble_sheets[2], &src, &dst);
+            }
+            previous_shot_y = f.shot_y;
+            for (int i = 0; i < back_fill_count; i++) {
+                display_DrawBackFill(i);
+            }
+            for (int i = 0; i < fill_count; i++) {
+                display_DrawFill(i);
+            }
+            screens.push_back(ScreenPixels(LEFT - 5, 35, 266, 440));
+        }
+        return screens;
+    };
+    const std::vector<std::vector<Uint16>> expected = play(true);
+    const int kept_before = guide_kept_frames + guide_mended_frames;
+    const std::vector<std::vector<Uint16>> screens = play(false);
+    ASSERT_EQ(screens.size(), expected.size());
+    for (size_t i = 0; i < screens.size(); i++) {
+        EXPECT_TRUE(screens[i] == expected[i]) << "frame " << i;
+    }
+    // The still frames were left standing, or mended where the bubble or the pause's text went.
+    EXPECT_GE(guide_kept_frames + guide_mended_frames - kept_before, 9);
+    testkit_ClearQueues();
 }
 
 class MirrorTest : public RenderTest {
