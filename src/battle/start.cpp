@@ -14,6 +14,7 @@
 #include "cpu/cpu.h"
 #include "display/chargement.h"
 #include "display/display.h"
+#include "display/guide.h"
 #include "display/text.h"
 
 constexpr int WIN_LABEL_X_OFFSET = 100;
@@ -45,6 +46,8 @@ void InitOneBattle()
 {
     // The battle's opening drawings are the first entries its first frame shows.
     display_ClearQueues();
+    // No aim guide's dots are on the new battle's screen.
+    guide_Forget();
 
     PlayerField* p1 = &player1_field;
     PlayerField* p2 = &player2_field;

@@ -265,11 +265,15 @@ int ClearSteps(const ContactMap& map, double x, double y, double cosine, double 
     return steps > 0 ? steps : 0;
 }
 
-// The number of steps, at most `limit`, that the path from the bubble's corner (*x, *y) can take, each
-// of which would only have carried it on: no wall met, the ceiling not reached, no bubble touched. *x
-// and *y move past them. 0 when none can be skipped.
-int SkipSteps(const ContactMap& map, double* x, double* y, double cosine, double sine, int limit,
-              int clear_steps)
+// The last step of a stretch known to touch no bubble, before the stretch needed it measured.
+constexpr int CLEAR_UNKNOWN = -1;
+
+// The number of steps, at most `limit`, that the path from the bubble's corner (*x, *y), where its step
+// `steps` is next, can take, each of which would only have carried it on: no wall met, the ceiling not
+// reached, no bubble touched. *x and *y move past them. 0 when none can be skipped. *clear_end is the
+// stretch's last step clear of every bubble, measured here once the stretch nears them.
+int SkipSteps(const ContactMap& map, double* x, double* y, double cosine, double sine, int limit, int steps,
+              int* clear_end)
 {
     Stride along_x;
     Stride along_y;
@@ -282,6 +286,7 @@ int SkipSteps(const ContactMap& map, double* x, double* y, double cosine, double
     }
     const double step_x = along_x.step;
     const double step_y = along_y.step;
+    int clear_steps = 0;
     // A first guess from each bound; the steps themselves decide below.
     double guess = along_x.most < along_y.most ? along_x.most : along_y.most;
     const double to_wall = step_x > 0   ? (field_width - BUBBLE_SIZE - *x) / step_x
@@ -292,8 +297,14 @@ int SkipSteps(const ContactMap& map, double* x, double* y, double cosine, double
     guess = to_ceiling < guess ? to_ceiling : guess;
     if (map.lowest_row >= 0 && step_y < 0) {
         const double below = (*y + BUBBLE_SIZE / 2 - (map.lowest_row + 1) * ROW_HEIGHT) / -step_y;
-        const double bound = below > clear_steps ? below : clear_steps;
-        guess = bound < guess ? bound : guess;
+        if (below < guess) {
+            if (*clear_end == CLEAR_UNKNOWN) {
+                *clear_end = steps - 1 + ClearSteps(map, *x, *y, cosine, sine, CPU_MAX_PATH_STEPS);
+            }
+            clear_steps = *clear_end - steps + 1;
+            const double bound = below > clear_steps ? below : clear_steps;
+            guess = bound < guess ? bound : guess;
+        }
     }
     // Whether the step that ends n strides on carries the path on, as the step itself decides: no wall
     // crossed, the ceiling not reached, and either below every bubble's reach or still clear of them.
@@ -460,12 +471,12 @@ int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
     const ContactMap& contacts = *ContactsOf(field);
     int next_try = 0;
     // The steps up to clear_end touch no bubble: measured along each stretch between two walls.
-    int clear_end = ClearSteps(contacts, x, y, cosine, sine, CPU_MAX_PATH_STEPS);
+    int clear_end = CLEAR_UNKNOWN;
     for (int steps = 1; steps <= CPU_MAX_PATH_STEPS; steps++) {
         // Stretches that touch nothing are skipped whole, landing where the steps would have.
         if (next_try == 0) {
-            const int skipped = SkipSteps(contacts, &x, &y, cosine, sine, CPU_MAX_PATH_STEPS - steps + 1,
-                                          clear_end - steps + 1);
+            const int skipped =
+                SkipSteps(contacts, &x, &y, cosine, sine, CPU_MAX_PATH_STEPS - steps + 1, steps, &clear_end);
             if (skipped > 0) {
                 steps += skipped - 1;
                 next_try = 0;
@@ -482,7 +493,7 @@ int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
         if (flight_MirrorAtWall(&x, &y, &a) != WALL_NONE) {
             sine = std::sin(a * DEG_TO_RAD);
             cosine = std::cos(a * DEG_TO_RAD);
-            clear_end = steps + ClearSteps(contacts, x, y, cosine, sine, CPU_MAX_PATH_STEPS);
+            clear_end = CLEAR_UNKNOWN;
             next_try = 0;
         }
 

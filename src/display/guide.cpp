@@ -423,6 +423,10 @@ void guide_DrawRecord(const FillRecord& record)
 
 void guide_NoteDrawn(int x, int y, int w, int h)
 {
+    // Nothing to watch over while no dots are shown (no guide in this battle).
+    if (drawn_serial < 0) {
+        return;
+    }
     const int left = std::max(0, x);
     const int top = std::max(0, y);
     const int right = std::min(SCREEN_WIDTH, x + w) - 1;

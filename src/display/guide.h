@@ -33,7 +33,7 @@ bool guide_Add(int x, int y);
 // Queues the frame's two records (a duplicate of one already queued is skipped, as any record).
 void guide_Queue();
 // The previous frame's dots are on the screen no more (a battle starts with a screen drawn afresh):
-// nothing patches them.
+// nothing patches them, and what is drawn is no longer watched until dots are drawn again.
 void guide_Forget();
 
 // The dots of this frame (in the order they are drawn) and those of the previous one.

@@ -409,8 +409,10 @@ TEST_F(Pictures, UnreadablePictureEndsTheProgramNamingIt)
 TEST_F(Pictures, PictureThatIsNoRegularFileEndsTheProgramNamingIt)
 {
     testkit_UseDeathTestStyle();
-    const std::string dir = ::testing::TempDir() + "zorbix_irregular_" + std::to_string(getpid()) + "/";
-    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    // A fresh folder each run: one left by an earlier run that stopped part-way must not be in the way.
+    std::string pattern = ::testing::TempDir() + "zorbix_irregular_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string dir = pattern + "/";
     const std::string fifo = dir + "fifo.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string link = dir + "link.bmp";
