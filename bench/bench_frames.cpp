@@ -1,7 +1,7 @@
 // Prints what one frame costs the game: the real battle loop (CPU against CPU at the strongest level),
 // solo levels played from a scripted pad, the idle main menu and level 1 alone with its aim guide, all
 // headless with a controlled clock and a fixed seed, the final screen update left out; then the same
-// battle again with the sound on, SDL_mixer's mixing of each frame's 17 ms of sound counted in the frame.
+// battle again with the sound on, SDL_mixer's mixing of the device buffers due in each frame counted in it.
 // Under callgrind it counts instructions per frame (a statistics dump at the end of every frame); run
 // natively it measures processor time.
 //
@@ -11,6 +11,8 @@
 //                                                            # callgrind_annotate
 //   ... --only NAME     plays one mode alone (battle, solo, menu, level1, sound, music, join, flood)
 //   ... --worst         also prints the numbers of each mode's five costliest ordinary frames
+//   ... --audio-buffer N    the sound mixed in buffers of N samples (0: exactly each frame's 17 ms)
+//   ... --audio R,C,B       the device gives R Hz, C channels, B bits (8 or 16) in place of what is asked
 // Under callgrind the dumps go where --callgrind-out-file says; give the same path as the last argument.
 #include <algorithm>
 #include <cstdio>
@@ -78,7 +80,9 @@ struct Tally {
 };
 
 constexpr int TALLY_COUNT = 8;
+constexpr int MUSIC_TALLY = 5;
 Tally tallies[TALLY_COUNT];
+Tally mixing = {"mixing", {}, {}, 0}; // the music mode's mixing alone
 Tally* tally = nullptr;
 int next_frame_is_start = 0;
 
@@ -160,13 +164,21 @@ void EndFrame()
 
 // SDL_mixer's call to SDL_OpenAudio lands here rather than in SDL (the executable's definition comes
 // first for the libraries it loads): no device is opened and no audio thread runs, and the bench calls
-// the mixing callback itself at the end of every frame, for as much sound as the frame lasted. The
-// mixing is then counted in the frame it serves, the same on every run.
+// the mixing callback itself at the end of every frame, as the audio thread would have called it during
+// the frame: one device buffer each time the sound played reaches the end of the buffers mixed so far
+// (the buffer's worth of sound the device asked for, unless --audio-buffer names another size, 0 for
+// exactly the frame's 17 ms). The mixing is then counted in the frame it falls in, the same on every run.
+// --audio RATE,CHANNELS,BITS makes the device give another format than the one asked for, as a device
+// may: SDL_mixer then converts the effects to it and mixes the music at its rate.
 SDL_AudioSpec captured_spec;
 int audio_captured = 0;
 constexpr int MIX_BUFFER_BYTES = 1 << 16;
 Uint8 mix_buffer[MIX_BUFFER_BYTES];
 long long mixed_bytes = 0;
+int audio_buffer_samples = -1;                          // --audio-buffer: -1 for the device's own buffer
+int audio_rate = 0, audio_channels = 0, audio_bits = 0; // --audio: 0 for the format asked for
+long long played_ms = 0;                                // sound due since the device opened
+long long mixed_samples = 0;                            // sample frames handed to the device
 
 } // namespace
 
@@ -174,10 +186,21 @@ long long mixed_bytes = 0;
 int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
 {
     captured_spec = *desired;
+    if (audio_rate > 0) {
+        captured_spec.freq = audio_rate;
+        captured_spec.channels = static_cast<Uint8>(audio_channels);
+        captured_spec.format = audio_bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+    }
+    captured_spec.silence = captured_spec.format == AUDIO_U8 ? 0x80 : 0;
+    if (audio_buffer_samples >= 0) {
+        captured_spec.samples = static_cast<Uint16>(audio_buffer_samples);
+    }
     if (obtained != nullptr) {
-        *obtained = *desired;
+        *obtained = captured_spec;
     }
     audio_captured = 1;
+    played_ms = 0;
+    mixed_samples = 0;
     return 0;
 }
 
@@ -190,25 +213,73 @@ int FrameBytes()
     return ((captured_spec.format & 0xFF) / 8) * captured_spec.channels;
 }
 
-// One frame of sound: FRAME_MS of samples in the format SDL_mixer asked for.
+void MixSamples(int samples)
+{
+    int bytes = samples * FrameBytes();
+    bytes = bytes < MIX_BUFFER_BYTES ? bytes : MIX_BUFFER_BYTES;
+    std::memset(mix_buffer, captured_spec.silence, static_cast<size_t>(bytes));
+    captured_spec.callback(captured_spec.userdata, mix_buffer, bytes);
+    mixed_bytes += bytes;
+    mixed_samples += samples;
+}
+
+// The sound of one frame: the device buffers that fell due during its FRAME_MS.
 void MixOneFrame()
 {
     if (!audio_captured || captured_spec.callback == nullptr) {
         return;
     }
-    const int frame_bytes = FrameBytes();
-    const int samples = static_cast<int>(static_cast<long long>(captured_spec.freq) * FRAME_MS / 1000);
-    int bytes = samples * frame_bytes;
-    bytes = bytes < MIX_BUFFER_BYTES ? bytes : MIX_BUFFER_BYTES;
-    std::memset(mix_buffer, captured_spec.silence, static_cast<size_t>(bytes));
-    captured_spec.callback(captured_spec.userdata, mix_buffer, bytes);
-    mixed_bytes += bytes;
+    played_ms += FRAME_MS;
+    const long long due = played_ms * captured_spec.freq / 1000;
+    if (captured_spec.samples == 0) {
+        MixSamples(static_cast<int>(due - mixed_samples));
+        return;
+    }
+    // The device asks for its next buffer as soon as it starts playing the one before.
+    while (mixed_samples < due + captured_spec.samples) {
+        MixSamples(captured_spec.samples);
+    }
 }
+
+// In the music mode, the mixing of each frame is also tallied alone.
+Tally* mixing_tally = nullptr;
 
 void MixThenEndFrame()
 {
+    if (mixing_tally == nullptr || profile_only) {
+        MixOneFrame();
+        EndFrame();
+        return;
+    }
+    // The game's part of the frame, then the mixing's, counted apart and added.
+    double game_cost;
+    double mixing_cost;
+    std::timespec mixing_start;
+    if (under_callgrind) {
+        CALLGRIND_DUMP_STATS;
+        game_cost = ReadDump();
+        CALLGRIND_ZERO_STATS;
+    } else {
+        game_cost = MicrosecondsSince(frame_start_time);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &mixing_start);
+    }
     MixOneFrame();
-    EndFrame();
+    if (under_callgrind) {
+        CALLGRIND_DUMP_STATS;
+        mixing_cost = ReadDump();
+    } else {
+        mixing_cost = MicrosecondsSince(mixing_start);
+    }
+    if (tally->count < MAX_FRAMES) {
+        tally->costs[tally->count] = game_cost + mixing_cost;
+        tally->is_start[tally->count] = next_frame_is_start;
+        tally->count++;
+        mixing_tally->costs[mixing_tally->count] = mixing_cost;
+        mixing_tally->is_start[mixing_tally->count] = next_frame_is_start;
+        mixing_tally->count++;
+    }
+    next_frame_is_start = 0;
+    StartFrame();
 }
 
 // ---- the pad ----
@@ -279,6 +350,7 @@ void PlayBattlesWithSound(int with_music)
     if (with_music) {
         setenv("ZORBIX_MUSIC", "1", 1);
         music_Init();
+        mixing_tally = &mixing;
     }
     if (!sound_ready) {
         std::fprintf(stderr, "bench_frames: no sound (run from the repository root, where sfx/ is)\n");
@@ -289,6 +361,7 @@ void PlayBattlesWithSound(int with_music)
     screen_frame_hook = MixThenEndFrame;
     PlayBattles();
     screen_frame_hook = EndFrame;
+    mixing_tally = nullptr;
     music_Quit();
     sound_Quit();
 }
@@ -508,6 +581,13 @@ int main(int argc, char** argv)
             print_worst = 1;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only_mode = argv[++i];
+        } else if (std::strcmp(argv[i], "--audio-buffer") == 0 && i + 1 < argc) {
+            audio_buffer_samples = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--audio") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%d,%d,%d", &audio_rate, &audio_channels, &audio_bits) != 3) {
+                std::fprintf(stderr, "bench_frames: --audio RATE,CHANNELS,BITS, for example 22050,1,16\n");
+                return 1;
+            }
         } else {
             std::snprintf(dump_base, sizeof dump_base, "%s", argv[i]);
         }
@@ -521,7 +601,7 @@ int main(int argc, char** argv)
     tallies[2].name = "menu";
     tallies[3].name = "level 1";
     tallies[4].name = "sound";
-    tallies[5].name = "music";
+    tallies[MUSIC_TALLY].name = "music";
     tallies[6].name = "join";
     tallies[7].name = "flood";
     void (*const plays[TALLY_COUNT])() = {
@@ -553,18 +633,24 @@ int main(int argc, char** argv)
     std::printf("battle: CPU against CPU at the strongest level; solo: levels 1, 2, 12 and 42 from a "
                 "scripted pad; menu: every page drawn once, then the main page idle; level 1: the first "
                 "level and its aim guide for %d frames from the scripted pad; sound: the battle again "
-                "with the sound on, each frame mixing its %u ms of sound (%.1f s mixed); music: the same "
-                "with the duel's music playing under the effects; join: the JOIN SERVER page listening, a "
+                "with the sound on, each frame mixing the device buffers that fell due in its %u ms (%.1f s "
+                "mixed, %d Hz, %d channels, %d bits, buffers of %d samples); music: the same with the "
+                "duel's music playing under the effects, and the mixing of each of its frames alone "
+                "(mixing); join: the JOIN SERVER page listening, a "
                 "game announcing itself once a second; flood: the same under 10,000 malformed datagrams a "
                 "second\n\n",
                 AIM_GUIDE_FRAMES, FRAME_MS,
-                audio_captured ? static_cast<double>(mixed_bytes) / (captured_spec.freq * FrameBytes())
-                               : 0.0);
+                audio_captured ? static_cast<double>(mixed_bytes) / (captured_spec.freq * FrameBytes()) : 0.0,
+                captured_spec.freq, captured_spec.channels, captured_spec.format & 0xFF,
+                captured_spec.samples);
     std::printf("mode    frames  mean (all)        ordinary frames: mean, median, 99th percentile, worst"
                 "                 start frames: count, mean, worst\n");
     for (Tally& t : tallies) {
         if (Wanted(t.name)) {
             Report(&t);
+        }
+        if (&t == &tallies[MUSIC_TALLY] && mixing.count > 0) {
+            Report(&mixing);
         }
     }
     return 0;

@@ -168,7 +168,7 @@ static int NextEvent(LevelReader* reader, FILE* file, const char* name)
 static SDL_Surface* ScreenBackground(const LevelLayout* layout)
 {
     const int world = level_WorldOf(level_number);
-    return world == 0 ? *layout->screen_background : world_backgrounds[world];
+    return world == 0 ? *layout->screen_background : chargement_WorldScene(world);
 }
 
 static void ApplyLayout(PlayerField* field, const LevelLayout* layout, int draw)

@@ -402,14 +402,43 @@ static void LoadButtons(int first, int end)
     }
 }
 
-// The scenes of CLASSIC ADVENTURE's worlds after the beach.
-static void LoadWorlds()
+static void WorldPath(char* path, size_t size, int world)
+{
+    std::snprintf(path, size, "gfx/background/world%d.jpg", world);
+}
+
+// The scenes of CLASSIC ADVENTURE's worlds after the beach are decoded when each is first shown, not here
+// (they were a fifth of the start-up, and most sessions see few of them): at start-up each file is only
+// opened and looked at, so that a scene missing, no regular file or cut short still stops the program
+// before the first menu, with the message it would have had.
+static void CheckWorlds()
 {
     char path[PATH_SIZE];
     for (int world = 1; world < WORLD_COUNT; world++) {
-        std::snprintf(path, sizeof path, "gfx/background/world%d.jpg", world);
+        WorldPath(path, sizeof path, world);
+        SDL_RWops* stream = picturecheck_OpenPicture(path, "IMG_Load");
+        if (stream == nullptr) {
+            sys_Fatal(
+                "Dans le fichier chargement.c (fonction IMG_Load): Impossible de charger l'image \"%s\". "
+                "Raison: %s\n",
+                path, SDL_GetError());
+        }
+        picturecheck_CheckEnd(path, stream);
+        SDL_RWclose(stream);
+    }
+}
+
+SDL_Surface* chargement_WorldScene(int world)
+{
+    if (world < 1 || world >= WORLD_COUNT) {
+        return nullptr;
+    }
+    if (world_backgrounds[world] == nullptr) {
+        char path[PATH_SIZE];
+        WorldPath(path, sizeof path, world);
         world_backgrounds[world] = LoadSurfaceIMG(path);
     }
+    return world_backgrounds[world];
 }
 
 // Called once by frame_StartUp, with the screen open; ends with the title screen on display.
@@ -435,7 +464,7 @@ void LoadAllSurfaces()
 
     bg_plage_1j = LoadSurfaceIMG("gfx/background/plage_1j.jpg");
     bg_plage_2j = LoadSurfaceIMG("gfx/background/plage_2j.jpg");
-    LoadWorlds();
+    CheckWorlds();
     bg_full_menu = LoadSurfaceIMG("gfx/background/bg_full_menu.jpg");
     bg_playable_1p_court = LoadSurfaceIMG("gfx/background/bg_playable_1p_court.jpg");
     bg_playable_1p_long = LoadSurfaceIMG("gfx/background/bg_playable_1p_long.jpg");

@@ -201,7 +201,7 @@ SDL_RWops* picturecheck_OpenPicture(const char* file_name, const char* loader_fu
     return file;
 }
 
-void picturecheck_CheckPicture(const char* file_name, SDL_RWops* file, const SDL_Surface* picture)
+void picturecheck_CheckEnd(const char* file_name, SDL_RWops* file)
 {
     const char* missing = MissingEnd(file);
     if (missing != nullptr) {
@@ -210,6 +210,11 @@ void picturecheck_CheckPicture(const char* file_name, SDL_RWops* file, const SDL
                   "e\n",
                   file_name, missing);
     }
+}
+
+void picturecheck_CheckPicture(const char* file_name, SDL_RWops* file, const SDL_Surface* picture)
+{
+    picturecheck_CheckEnd(file_name, file);
     int width = 0;
     int height = 0;
     if (!ExpectedSize(file_name, &width, &height)) {

@@ -31,3 +31,5 @@ SDL_RWops* picturecheck_OpenPicture(const char* file_name, const char* loader_fu
 // the decoders see it, whatever its name ends with. Pictures the game draws at whatever size they
 // have, and files outside the catalogue, are checked for a cut-off end only.
 void picturecheck_CheckPicture(const char* file_name, SDL_RWops* file, const SDL_Surface* picture);
+// The first half of that check, on a file not decoded yet: a file cut short ends the program.
+void picturecheck_CheckEnd(const char* file_name, SDL_RWops* file);

@@ -85,7 +85,7 @@ static_assert(sizeof WORLD_PREVIEW_SOURCE / sizeof WORLD_PREVIEW_SOURCE[0] == LE
 
 SDL_Surface* WorldScene(int world)
 {
-    return world == 0 ? bg_plage_1j : world_backgrounds[world];
+    return world == 0 ? bg_plage_1j : chargement_WorldScene(world);
 }
 
 void QueuePiece(SDL_Surface* picture, int source_x, int source_y, int x, int y, int width, int height)

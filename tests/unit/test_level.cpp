@@ -223,14 +223,24 @@ TEST_F(Level, LongFieldFromAnLAndAnEmptyGrid)
 // whichever the field's width; the beach keeps its two scenes, one for each width.
 TEST_F(Level, EachWorldOfTenLevelsHasItsScene)
 {
+    // The scenes are decoded when first shown, from the game's directory; here the levels are read in
+    // another, so they are shown once from there first.
+    fs::current_path(root);
+    for (int world = 1; world < WORLD_COUNT; world++) {
+        ASSERT_NE(chargement_WorldScene(world), nullptr);
+    }
+    fs::current_path(work);
     const struct {
         int number;
         const char* text;
         SDL_Surface* scene;
     } cases[] = {
-        {10, "S\nF", bg_plage_1j},          {10, "L\nF", bg_plage_2j},
-        {11, "S\nF", world_backgrounds[1]}, {20, "L\nF", world_backgrounds[1]},
-        {55, "S\nF", world_backgrounds[5]}, {100, "L\nF", world_backgrounds[9]},
+        {10, "S\nF", bg_plage_1j},
+        {10, "L\nF", bg_plage_2j},
+        {11, "S\nF", chargement_WorldScene(1)},
+        {20, "L\nF", chargement_WorldScene(1)},
+        {55, "S\nF", chargement_WorldScene(5)},
+        {100, "L\nF", chargement_WorldScene(9)},
         {101, "S\nF", bg_plage_1j},
     };
     for (const auto& c : cases) {

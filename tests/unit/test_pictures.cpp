@@ -449,6 +449,47 @@ TEST_F(Pictures, PictureThatIsNoRegularFileEndsTheProgramNamingIt)
 
 // The decoders tell a picture's format by its first bytes, and so does the check for a cut-off end: a
 // whole PNG named .jpg loads, and a PNG named .jpg that is cut short is reported missing its PNG end.
+// The worlds' scenes are decoded when first shown, but their files are looked at during the loading
+// screen: one missing, no regular file or cut short stops the program there, as before.
+TEST_F(Pictures, AWorldSceneIsRefusedAtStartUp)
+{
+    testkit_UseDeathTestStyle();
+    const std::string dir = ::testing::TempDir() + "zorbix_worlds_" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("mkdir -p " + dir + " && cp -r gfx " + dir + "/").c_str()), 0);
+    const std::string scene = dir + "/gfx/background/world7.jpg";
+    const long size = FileSize("gfx/background/world7.jpg");
+    struct Case {
+        const char* name;
+        void (*spoil)(const std::string& scene, long size);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string& file, long) { std::remove(file.c_str()); },
+         "fonction IMG_Load\\): Impossible de charger l'image \"gfx/background/world7\\.jpg\"\\. Raison: No "
+         "such file"},
+        {"a FIFO",
+         [](const std::string& file, long) {
+             std::remove(file.c_str());
+             mkfifo(file.c_str(), 0600);
+         },
+         "Impossible de charger l'image \"gfx/background/world7\\.jpg\"\\. Raison: not a regular file"},
+        {"cut short",
+         [](const std::string& file, long length) {
+             CopyBytes("gfx/background/world7.jpg", file, length / 2);
+         },
+         "l'image \"gfx/background/world7\\.jpg\" est tronqu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(scene.c_str()); // the FIFO of the case before would hold the copy
+        CopyBytes("gfx/background/world7.jpg", scene);
+        c.spoil(scene, size);
+        EXPECT_EXIT((alarm(HANG_LIMIT_S), chdir(dir.c_str()) == 0 ? LoadAllSurfaces() : std::exit(2)),
+                    ::testing::ExitedWithCode(1), c.message);
+    }
+    EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+}
+
 TEST_F(Pictures, APictureIsCheckedAsTheFormatItsBytesGive)
 {
     testkit_UseDeathTestStyle();
