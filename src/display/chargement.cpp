@@ -409,8 +409,9 @@ static void WorldPath(char* path, size_t size, int world)
 
 // The scenes of CLASSIC ADVENTURE's worlds after the beach are decoded when each is first shown, not here
 // (they were a fifth of the start-up, and most sessions see few of them): at start-up each file is only
-// opened and looked at, so that a scene missing, no regular file or cut short still stops the program
-// before the first menu, with the message it would have had.
+// opened and looked at, so that a scene missing, no regular file, cut short or of the wrong size still
+// stops the program before the first menu, with the message it would have had. A scene whose header
+// gives no size is decoded here at once, so that a file the decoder refuses is refused here too.
 static void CheckWorlds()
 {
     char path[PATH_SIZE];
@@ -424,7 +425,11 @@ static void CheckWorlds()
                 path, SDL_GetError());
         }
         picturecheck_CheckEnd(path, stream);
+        const bool sized = picturecheck_CheckHeader(path, stream);
         SDL_RWclose(stream);
+        if (!sized) {
+            chargement_WorldScene(world);
+        }
     }
 }
 

@@ -212,20 +212,109 @@ void picturecheck_CheckEnd(const char* file_name, SDL_RWops* file)
     }
 }
 
-void picturecheck_CheckPicture(const char* file_name, SDL_RWops* file, const SDL_Surface* picture)
+// A picture of pixel_width × pixel_height pixels that the game draws at another size ends the program.
+static void CheckSize(const char* file_name, int pixel_width, int pixel_height)
 {
-    picturecheck_CheckEnd(file_name, file);
     int width = 0;
     int height = 0;
     if (!ExpectedSize(file_name, &width, &height)) {
         return;
     }
-    if (!Covers(picture->w, width) || !Covers(picture->h, height)) {
+    if (!Covers(pixel_width, width) || !Covers(pixel_height, height)) {
         char expected_width[32];
         char expected_height[32];
         DescribePixels(expected_width, sizeof expected_width, width);
         DescribePixels(expected_height, sizeof expected_height, height);
         sys_Fatal("Dans le fichier chargement.c: l'image \"%s\" mesure %d\xd7%d pixels au lieu de %s\xd7%s\n",
-                  file_name, picture->w, picture->h, expected_width, expected_height);
+                  file_name, pixel_width, pixel_height, expected_width, expected_height);
     }
+}
+
+void picturecheck_CheckPicture(const char* file_name, SDL_RWops* file, const SDL_Surface* picture)
+{
+    picturecheck_CheckEnd(file_name, file);
+    CheckSize(file_name, picture->w, picture->h);
+}
+
+static bool ReadBytes(SDL_RWops* file, unsigned char* bytes, int count)
+{
+    return SDL_RWread(file, bytes, 1, count) == count;
+}
+
+static int BigEndian(const unsigned char* bytes, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; i++) {
+        value = value << 8 | bytes[i];
+    }
+    return value;
+}
+
+// A JPEG's size, from its frame header: the segments before it are stepped over by their lengths, and
+// the search gives up at the scan's start, the image's end or the file's end.
+static bool JpegSize(SDL_RWops* file, int* width, int* height)
+{
+    constexpr int SEGMENTS_MAX = 256; // a real file has a dozen before its frame
+    unsigned char marker[2];
+    for (int segment = 0; segment < SEGMENTS_MAX; segment++) {
+        if (!ReadBytes(file, marker, 1) || marker[0] != 0xff) {
+            return false;
+        }
+        do { // a marker may be preceded by fill bytes of 0xFF
+            if (!ReadBytes(file, marker + 1, 1)) {
+                return false;
+            }
+        } while (marker[1] == 0xff);
+        const unsigned char kind = marker[1];
+        if (kind == 0xd8 || kind == 0x01 || (kind >= 0xd0 && kind <= 0xd7)) {
+            continue; // no length follows these
+        }
+        if (kind == 0xd9 || kind == 0xda) {
+            return false;
+        }
+        unsigned char length_bytes[2];
+        if (!ReadBytes(file, length_bytes, 2)) {
+            return false;
+        }
+        const int length = BigEndian(length_bytes, 2);
+        const bool frame = kind >= 0xc0 && kind <= 0xcf && kind != 0xc4 && kind != 0xc8 && kind != 0xcc;
+        if (frame) {
+            unsigned char header[5]; // precision, height, width
+            if (length < 2 + 5 || !ReadBytes(file, header, 5)) {
+                return false;
+            }
+            *height = BigEndian(header + 1, 2);
+            *width = BigEndian(header + 3, 2);
+            return true;
+        }
+        if (length < 2 || SDL_RWseek(file, length - 2, RW_SEEK_CUR) < 0) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool picturecheck_CheckHeader(const char* file_name, SDL_RWops* file)
+{
+    unsigned char head[24] = {};
+    if (SDL_RWseek(file, 0, RW_SEEK_SET) != 0 || !ReadBytes(file, head, 2)) {
+        return false;
+    }
+    int width = 0;
+    int height = 0;
+    if (StartsWith(head, 2, "\xff\xd8", 2)) {
+        if (!JpegSize(file, &width, &height)) {
+            return false;
+        }
+    } else {
+        // A PNG: its signature, then the IHDR chunk's length and name, its width and its height.
+        if (!ReadBytes(file, head + 2, 22) || !StartsWith(head, 24, "\x89PNG\r\n\x1a\n", HEAD_SIZE) ||
+            std::memcmp(head + 12, "IHDR", 4) != 0) {
+            return false;
+        }
+        width = BigEndian(head + 16, 4);
+        height = BigEndian(head + 20, 4);
+    }
+    CheckSize(file_name, width, height);
+    return true;
 }

@@ -478,6 +478,19 @@ TEST_F(Pictures, AWorldSceneIsRefusedAtStartUp)
              CopyBytes("gfx/background/world7.jpg", file, length / 2);
          },
          "l'image \"gfx/background/world7\\.jpg\" est tronqu"},
+        {"a JPEG of the wrong size",
+         [](const std::string& file, long) { CopyBytes("gfx/buttons/seul_on.jpg", file); },
+         "l'image \"gfx/background/world7\\.jpg\" mesure 75.75 pixels au lieu de 320.240"},
+        {"a PNG of the wrong size",
+         [](const std::string& file, long) { CopyBytes("gfx/fonts/16/bleu.png", file); },
+         "l'image \"gfx/background/world7\\.jpg\" mesure [0-9]+.16 pixels au lieu de 320.240"},
+        {"no picture at all",
+         [](const std::string& file, long) {
+             FILE* junk = std::fopen(file.c_str(), "wb");
+             std::fputs("\xff\xd8 not a picture \xff\xd9", junk);
+             std::fclose(junk);
+         },
+         "Impossible de charger l'image \"gfx/background/world7\\.jpg\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
