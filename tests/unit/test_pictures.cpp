@@ -222,6 +222,35 @@ TEST_F(Pictures, WhiteOfABmpSpriteIsTransparent)
 
 // Small opaque and colour-keyed pictures are copied by display_Blit itself: what it draws, clipped at
 // every edge, must be what SDL draws from the sprite as first loaded (keyed and run-length encoded).
+// A blit to try both ways: logical units (halved by the blit); a zero size stands for no rectangle at
+// all.
+struct BlitCase {
+    SDL_Rect src;
+    SDL_Rect dst;
+    bool clipped_canvas; // the canvases clipped to a rectangle inside them
+};
+
+// Blits `sdl_picture` through SDL's own blit and `picture` through display_Blit's direct copy or blend,
+// each onto a fresh patterned 40 x 30 canvas, clipped as the case says; the caller compares and frees
+// the two canvases.
+static void BlitBothWays(SDL_Surface* sdl_picture, SDL_Surface* picture, const BlitCase& c,
+                         SDL_Surface** expected, SDL_Surface** drawn)
+{
+    *expected = PatternedCanvas(40, 30);
+    *drawn = PatternedCanvas(40, 30);
+    if (c.clipped_canvas) {
+        SDL_Rect clip = {3, 2, 25, 17};
+        SDL_SetClipRect(*expected, &clip);
+        SDL_SetClipRect(*drawn, &clip);
+    }
+    const SDL_Rect* src = c.src.w > 0 ? &c.src : nullptr;
+    const SDL_Rect* dst = c.dst.w > 0 ? &c.dst : nullptr;
+    display_direct_blits = 0;
+    display_Blit(sdl_picture, src, *expected, dst);
+    display_direct_blits = 1;
+    display_Blit(picture, src, *drawn, dst);
+}
+
 TEST_F(Pictures, DirectBlitsDrawWhatSdlDraws)
 {
     struct Picture {
@@ -232,13 +261,7 @@ TEST_F(Pictures, DirectBlitsDrawWhatSdlDraws)
                                 {"gfx/bubbles_stuff/offset_court.bmp", true},
                                 {"gfx/bubbles_stuff/malus2.bmp", true},
                                 {"gfx/background/bg_playable_1p_court.jpg", false}};
-    // Logical units (halved by the blit); a zero size stands for no rectangle at all.
-    struct Case {
-        SDL_Rect src;
-        SDL_Rect dst;
-        bool clipped_canvas;
-    };
-    const Case cases[] = {
+    const BlitCase cases[] = {
         {{0, 0, 12, 12}, {10, 8, 12, 12}, false},      // whole, inside
         {{3, 5, 9, 7}, {21, 13, 9, 7}, false},         // odd positions
         {{0, 0, 400, 400}, {50, 30, 400, 400}, false}, // larger than the picture and the canvas
@@ -260,23 +283,13 @@ TEST_F(Pictures, DirectBlitsDrawWhatSdlDraws)
             reference = SDL_DisplayFormat(bmp);
             SDL_FreeSurface(bmp);
         }
-        for (const Case& c : cases) {
+        for (const BlitCase& c : cases) {
             SCOPED_TRACE(std::string(picture.file) + " from (" + std::to_string(c.src.x) + "," +
                          std::to_string(c.src.y) + ") to (" + std::to_string(c.dst.x) + "," +
                          std::to_string(c.dst.y) + ")");
-            SDL_Surface* expected = PatternedCanvas(40, 30);
-            SDL_Surface* drawn = PatternedCanvas(40, 30);
-            if (c.clipped_canvas) {
-                SDL_Rect clip = {3, 2, 25, 17};
-                SDL_SetClipRect(expected, &clip);
-                SDL_SetClipRect(drawn, &clip);
-            }
-            const SDL_Rect* src = c.src.w > 0 ? &c.src : nullptr;
-            const SDL_Rect* dst = c.dst.w > 0 ? &c.dst : nullptr;
-            display_direct_blits = 0;
-            display_Blit(reference, src, expected, dst);
-            display_direct_blits = 1;
-            display_Blit(loaded, src, drawn, dst);
+            SDL_Surface* expected = nullptr;
+            SDL_Surface* drawn = nullptr;
+            BlitBothWays(reference, loaded, c, &expected, &drawn);
             int different = 0;
             for (int y = 0; y < 30; y++) {
                 for (int x = 0; x < 40; x++) {
@@ -315,12 +328,7 @@ TEST_F(Pictures, DirectBlendsDrawWhatSdlDraws)
     SDL_FreeSurface(every_alpha);
     SDL_Surface* pictures[] = {LoadSurfaceIMG("gfx/bubbles_stuff/ballesbleu.png"),
                                LoadSurfaceIMG("gfx/fonts/16/bleu.png"), made};
-    struct Case {
-        SDL_Rect src; // logical units, halved by the blit; a zero size stands for no rectangle
-        SDL_Rect dst;
-        bool clipped_canvas;
-    };
-    const Case cases[] = {
+    const BlitCase cases[] = {
         {{0, 0, 64, 64}, {4, 2, 64, 64}, false},         // a whole bubble, inside
         {{3, 5, 31, 27}, {21, 13, 31, 27}, false},       // odd positions
         {{0, 0, 400, 400}, {-20, -10, 400, 400}, false}, // larger than the canvas, before its origin
@@ -332,24 +340,14 @@ TEST_F(Pictures, DirectBlendsDrawWhatSdlDraws)
     for (SDL_Surface* picture : pictures) {
         ASSERT_NE(picture, nullptr);
         ASSERT_EQ(picture->format->BytesPerPixel, 4);
-        for (const Case& c : cases) {
+        for (const BlitCase& c : cases) {
             SCOPED_TRACE("picture " + std::to_string(picture->w) + "x" + std::to_string(picture->h) +
                          " from (" + std::to_string(c.src.x) + "," + std::to_string(c.src.y) + ") to (" +
                          std::to_string(c.dst.x) + "," + std::to_string(c.dst.y) + ")");
-            SDL_Surface* expected = PatternedCanvas(40, 30);
-            SDL_Surface* drawn = PatternedCanvas(40, 30);
+            SDL_Surface* expected = nullptr;
+            SDL_Surface* drawn = nullptr;
+            BlitBothWays(picture, picture, c, &expected, &drawn);
             ASSERT_EQ(expected->format->Gmask, 0x7e0u);
-            if (c.clipped_canvas) {
-                SDL_Rect clip = {3, 2, 25, 17};
-                SDL_SetClipRect(expected, &clip);
-                SDL_SetClipRect(drawn, &clip);
-            }
-            const SDL_Rect* src = c.src.w > 0 ? &c.src : nullptr;
-            const SDL_Rect* dst = c.dst.w > 0 ? &c.dst : nullptr;
-            display_direct_blits = 0;
-            display_Blit(picture, src, expected, dst);
-            display_direct_blits = 1;
-            display_Blit(picture, src, drawn, dst);
             int different = 0;
             int changed = 0;
             SDL_Surface* untouched = PatternedCanvas(40, 30);
