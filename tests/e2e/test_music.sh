@@ -13,7 +13,9 @@ e2e_start_xvfb
 here="$(cd "$(dirname "$0")" && pwd)"
 sfx="$PWD/sfx"
 recording="$E2E_TMP/audio.raw"
-rate=22050 # the game opens its device at 22050 Hz, 16-bit stereo: 4 bytes a sample frame
+# SDL 2's disk driver records 16-bit stereo (4 bytes a sample frame) at 44100 Hz: the game mixes at
+# 22050 Hz and SDL 2, under sdl12-compat, resamples that to the recording's rate.
+rate=44100
 effects="launch pop1 pop2 pop3 pop4 pop5 pop6 menu_move menu_press"
 
 # The size of the recording now: where in it a sound started now will be.
