@@ -142,7 +142,7 @@ static void LayOutDuel()
 
     player2_field.ceiling_drops = 0;
 
-    aim_guide_on = 0;
+    match_SetAimGuide(0);
 
     player1_field.shot_speed = SHOT_SPEED;
     player1_field.field_top = FIELD_TOP_START;
