@@ -611,7 +611,7 @@ void PlayMatch()
         }
         if (game_mode == MODE_NETWORK) {
             netbattle_EndBattle(left_by_player);
-            menu_page = PAGE_NETWORK;
+            menu_SetPage(PAGE_NETWORK);
         }
     }
     // Both sides have finished with the connection: the next network match opens its own.

@@ -60,7 +60,7 @@ void InitOneBattle()
     if (game_mode == MODE_SOLO) {
         p1->shot_speed = SHOT_SPEED;
         p1->field_top = FIELD_TOP_START;
-        level_number += 1;
+        level_SetNumber(level_number + 1);
         LoadLevel(p1);
         match_NoteAimGuideCount(0);
         match_SetAimGuide(level_number == 1 ? 1 : 0);
