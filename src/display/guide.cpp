@@ -37,6 +37,7 @@ int dot_position = -1;
 
 int serial = 0;        // guide_Begin calls
 int drawn_serial = -1; // the frame whose dots the screen shows, drawn whole; −1 when none
+SDL_Rect drawn_clip;   // the screen's clip when they were drawn: outside it they are not shown
 int decided_serial = -1;
 // What the frame does with its dots, decided when the patches are drawn: nothing (they stand as they
 // would be drawn), mend them where something was drawn over them, or patch and draw them all.
@@ -179,7 +180,9 @@ void ListMended()
 // Whether the screen shows this frame's dots as the previous frame drew them: the same dots, drawn whole.
 bool SameAsShown()
 {
-    if (drawn_serial != serial - 1 || counts[current] != PreviousCount()) {
+    const SDL_Rect& clip = GP2Xscreen->clip_rect;
+    if (drawn_serial != serial - 1 || counts[current] != PreviousCount() || clip.x != drawn_clip.x ||
+        clip.y != drawn_clip.y || clip.w != drawn_clip.w || clip.h != drawn_clip.h) {
         return false;
     }
     return std::memcmp(lists[current], Previous(), sizeof(GuideDot) * static_cast<size_t>(counts[current])) ==
@@ -482,6 +485,7 @@ void DrawDots()
         guide_kept_frames++;
     }
     drawn_serial = serial;
+    drawn_clip = GP2Xscreen->clip_rect;
     decided_serial = -1;
     if (anything_drawn_over) {
         std::memset(drawn_over, 0, sizeof drawn_over);
