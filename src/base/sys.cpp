@@ -68,7 +68,8 @@ void sys_Quit()
     std::exit(0);
 }
 
-[[noreturn]] static void EndFatally(std::FILE* stream, const char* format, va_list arguments)
+[[noreturn, gnu::format(printf, 2, 0)]] static void EndFatally(std::FILE* stream, const char* format,
+                                                               va_list arguments)
 {
     std::fflush(stdout); // progress lines first, so that the two streams read in order
     std::vfprintf(stream, format, arguments);

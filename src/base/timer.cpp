@@ -3,6 +3,11 @@
 
 double frame_scale = 1.0;
 
+void timer_SetFrameScale(double scale)
+{
+    frame_scale = scale;
+}
+
 int timer_controlled = 0;
 Uint32 timer_controlled_now = 0;
 int timer_limiter_on = 1;

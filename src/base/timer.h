@@ -12,6 +12,7 @@ void timer_Delay(Uint32 ms); // SDL_Delay, or an advance of the controlled clock
 // Milliseconds of the last frame / 30: speeds are per 30-ms tick and are multiplied by it. Set by the
 // battle loop at the start of every frame; 1.0 until then.
 extern double frame_scale;
+void timer_SetFrameScale(double scale);
 
 // SDL's own clock and a real sleep, for waits that must follow the wall clock whatever a test installed
 // and whether or not the game is paused: the network's deadlines and the pauses between polls of a

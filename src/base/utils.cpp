@@ -16,6 +16,11 @@ void utils_InitRandom()
     random_seed = static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr)));
 }
 
+void utils_SetSeed(int32_t seed)
+{
+    random_seed = seed;
+}
+
 uint32_t utils_GetRandom()
 {
     // The product and the sum wrap modulo 2^32 (unsigned arithmetic keeps that defined) and are then

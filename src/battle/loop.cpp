@@ -117,12 +117,7 @@ static void MeasureFrameRate()
     fps = static_cast<int>(ComputeFrameRate(timer_GetTicks(), fps_window_start));
     fps_window_start = timer_GetTicks();
     fps_frames = 0;
-    if (fps < lowest_fps) {
-        lowest_fps = fps;
-    }
-    if (fps > highest_fps) {
-        highest_fps = fps;
-    }
+    match_NoteFrameRate(fps);
 }
 
 // ---- human control --------------------------------------------------------------------------------
@@ -365,7 +360,7 @@ static void EndSolo()
 {
     PlayerField* p1 = &player1_field;
     if (p1->cleared == 1) {
-        battle_decided = 1;
+        match_NoteDecided();
         if (p1->danger_level != DANGER_CLEARED) {
             sound_Play(SOUND_CLEARED, 0, SOUND_CENTRE);
         }
@@ -375,7 +370,7 @@ static void EndSolo()
         screen_QueueText(CLEAR_TEXT, p1->field_left + shift);
         solo_QueueClearResults();
         if (EffectsDone(p1) && timer_GetTicks() - decided_ticks > SOLO_END_DELAY_MS) {
-            battle_over = 1;
+            match_NoteOver();
             if (level_number >= last_level && level_own_count > 0) {
                 leave_match = 1; // the player's own levels end with their last, back where they came from
             } else if (level_number >= last_level) {
@@ -384,7 +379,7 @@ static void EndSolo()
         }
     }
     if (p1->lost == 1) {
-        battle_decided = 1;
+        match_NoteDecided();
         if (p1->danger_level != DANGER_LOST) {
             sound_Play(SOUND_LOST, 0, SOUND_CENTRE);
         }
@@ -418,7 +413,7 @@ static void EndDuel()
     PlayerField* p1 = &player1_field;
     PlayerField* p2 = &player2_field;
     if (p1->lost == 1) {
-        battle_decided = 1;
+        match_NoteDecided();
         if (p1->danger_level != DANGER_LOST) {
             player2_depth = reload_Depth(p2);
             sound_Play(game_mode == MODE_VERSUS_CPU ? SOUND_LOST : SOUND_WON, 0, field_MiddleX(p2));
@@ -427,7 +422,7 @@ static void EndDuel()
         ShowDuelOutcome(p1, p2, player2_depth);
     }
     if (p2->lost == 1) {
-        battle_decided = 1;
+        match_NoteDecided();
         if (p2->danger_level != DANGER_LOST) {
             player1_depth = reload_Depth(p1);
             sound_Play(SOUND_WON, 0, field_MiddleX(p1));
@@ -446,7 +441,7 @@ static void EndDuel()
         if (game_mode == MODE_VERSUS_CPU && p1->lost != p2->lost) {
             progress_NoteResult(p2->cpu_level, p2->lost);
         }
-        battle_over = 1;
+        match_NoteOver();
     }
 }
 
@@ -568,7 +563,7 @@ static void RunFrame()
         notice_Draw(bg_plage_2j, NOTICE_DUEL_X, NOTICE_DUEL_Y);
     }
     screen_ComposeScreen();
-    battle_started = 1;
+    match_NoteStarted(1);
     EndFrame();
 }
 
@@ -601,11 +596,10 @@ void PlayMatch()
             leave_match = 1;
             netbattle_Leave();
         }
-        battle_over = 0;
+        match_BeginBattle();
         fps_window_start = timer_GetTicks();
         screen_SetFrameClock(fps_window_start);
         fps_frames = 0;
-        battle_decided = 0;
         after_battle_screen = SCREEN_NONE;
         while (battle_over == 0 && leave_match == 0 && netbattle_LinkUp()) {
             RunFrame();
@@ -617,7 +611,7 @@ void PlayMatch()
         }
         if (game_mode == MODE_NETWORK) {
             netbattle_EndBattle(left_by_player);
-            menu_page = PAGE_NETWORK;
+            menu_SetPage(PAGE_NETWORK);
         }
     }
     // Both sides have finished with the connection: the next network match opens its own.

@@ -27,6 +27,18 @@ extern int net_sent_penalty_shown;
 // before the fields were drawn; from then on player 2's field is drawn as the mirror of the peer's.
 extern int net_exchange_started;
 
+// The match's state is written here only; the loop, the start, the drawing and the network steps report
+// to it.
+void match_BeginBattle(); // neither decided nor over
+void match_NoteDecided(); // a side has won, lost or cleared; the end texts show
+void match_NoteOver();    // the battle ends with this frame
+void match_NoteStarted(int started);
+void match_NoteFrameRate(int fps); // one measured window: the lowest and highest so far
+void match_SetAimGuide(int on);
+void match_NoteAimGuideCount(int count);
+void match_NoteSentPenalty(int change);
+void match_NoteSentPenaltyShown(int shown);
+void match_ResetSentPenalty();
 void match_NoteExchangeStarted(int started);
 
 Uint32 ComputeFrameRate(Uint32 end_ticks, Uint32 start_ticks);

@@ -105,7 +105,7 @@ static void ReplayEvent(PlayerField* mirror, const NetEvent& e)
     sound_Landed(popped ? mirror->group_count : 0, mirror->removed_count, field_MiddleX(mirror));
     EraseMirrorAt(mirror, static_cast<int>(mirror->prev_shot_x), static_cast<int>(mirror->prev_shot_y));
     if (e.kind == NET_EVENT_PENALTY) {
-        net_sent_penalty -= 1;
+        match_NoteSentPenalty(-1);
     }
     if (popped == 0) {
         QueueMirrorCell(mirror, e.column, e.row);
@@ -139,7 +139,7 @@ static void HandOverToPeer(PlayerField* p1)
     }
     p1->outbox_count = 0;
     p1->outbox_row_count = 0;
-    net_sent_penalty += mailbox_PostLocal(&report); // only what goes out is shown as on its way
+    match_NoteSentPenalty(mailbox_PostLocal(&report)); // only what goes out is shown as on its way
 }
 
 // The peer's launcher as its last packet showed it, and the penalty bubbles it sent.
@@ -199,9 +199,9 @@ int netbattle_EndTest()
     mailbox_ReadStates(&states);
     const int peer_done = states.peer_state == NET_STATE_OVER && states.events_waiting == 0;
     if (p1->lost == 1) {
-        battle_decided = 1;
+        match_NoteDecided();
         if (peer_done) {
-            battle_over = 1;
+            match_NoteOver();
             if (states.peer_lost == 0) {
                 player2_field.battles_won += 1;
             } else {
@@ -210,9 +210,9 @@ int netbattle_EndTest()
         }
     }
     if (states.peer_lost == 1) {
-        battle_decided = 1;
+        match_NoteDecided();
         if (peer_done) {
-            battle_over = 1;
+            match_NoteOver();
             if (p1->lost == 0) {
                 p1->battles_won += 1;
             } else {
@@ -346,8 +346,7 @@ static int MirrorDangerLevel(const PlayerField* field)
 
 void netbattle_ResetBattle()
 {
-    net_sent_penalty_shown = 0;
-    net_sent_penalty = 0;
+    match_ResetSentPenalty();
 
     PlayerField* mirror = &player2_field;
     mirror->shot_x = launcher_LoadedShotX(mirror);

@@ -306,7 +306,9 @@ void DrawFieldMirror(PlayerField* field)
 
     // Both columns: the peer's bubbles against player 1, and player 1's bubbles still on their way.
     UpdatePenaltyColumn(&field->penalty_shown, field->penalty_owed, 0);
-    UpdatePenaltyColumn(&net_sent_penalty_shown, net_sent_penalty, 1);
+    int sent_shown = net_sent_penalty_shown;
+    UpdatePenaltyColumn(&sent_shown, net_sent_penalty, 1);
+    match_NoteSentPenaltyShown(sent_shown);
 }
 
 // Clips a pop effect's 32×32 sprite at (x, y) against the play area: on return the source rectangle
@@ -519,6 +521,6 @@ void DrawAimGuide()
         aim_guide_points[n + 1] = y;
         n += 2;
     }
-    aim_guide_count = n;
+    match_NoteAimGuideCount(n);
     guide_Queue();
 }

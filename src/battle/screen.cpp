@@ -43,7 +43,7 @@ void screen_MeasureFrameTime()
 {
     Uint32 previous = last_ticks;
     last_ticks = timer_GetTicks();
-    frame_scale = static_cast<double>(last_ticks - previous) * MS_TO_TICKS;
+    timer_SetFrameScale(static_cast<double>(last_ticks - previous) * MS_TO_TICKS);
 }
 
 void screen_ResetFrameQueues(int keep_fills)
@@ -54,7 +54,7 @@ void screen_ResetFrameQueues(int keep_fills)
     } else {
         display_ClearQueues();
     }
-    transparent_cell_count = 0;
+    landing_ClearTransparentCells();
 }
 
 // Patches first, so that no patch covers a picture of the same frame; then one update of the screen,

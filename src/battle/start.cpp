@@ -60,13 +60,13 @@ void InitOneBattle()
     if (game_mode == MODE_SOLO) {
         p1->shot_speed = SHOT_SPEED;
         p1->field_top = FIELD_TOP_START;
-        level_number += 1;
+        level_SetNumber(level_number + 1);
         LoadLevel(p1);
-        aim_guide_count = 0;
-        aim_guide_on = (level_number == 1) ? 1 : 0;
+        match_NoteAimGuideCount(0);
+        match_SetAimGuide(level_number == 1 ? 1 : 0);
     }
 
-    battle_started = 0;
+    match_NoteStarted(0);
 
     if (game_mode != MODE_SOLO) {
         ResetDuelSide(p1);

@@ -14,6 +14,11 @@
 CellRef transparent_cells[TRANSPARENT_LIST_SIZE];
 int transparent_cell_count = 0;
 
+void landing_ClearTransparentCells()
+{
+    transparent_cell_count = 0;
+}
+
 constexpr int PENALTY_FREE_REMOVALS = 3; // bubbles removed by one shot beyond these earn penalties
 
 // Records the landing for the peer of a network battle; the battle loop hands it over every frame.

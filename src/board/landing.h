@@ -7,6 +7,7 @@ constexpr int TRANSPARENT_LIST_SIZE = 1000; // a full list refuses further cells
 
 extern CellRef transparent_cells[TRANSPARENT_LIST_SIZE];
 extern int transparent_cell_count; // reset by the battle loop at the start of every frame
+void landing_ClearTransparentCells();
 
 void LandShot(PlayerField* field, int column, int row);
 void RepaintCellsUnder(PlayerField* field, int x, int y, int width, int height);

@@ -282,6 +282,11 @@ void level_StopOwn()
     level_own_count = 0;
 }
 
+void level_SetNumber(int number)
+{
+    level_number = number;
+}
+
 // Called by InitOneBattle before each solo battle, after the grid and the colour counts were cleared.
 void LoadLevel(PlayerField* field)
 {

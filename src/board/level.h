@@ -8,6 +8,9 @@
 #include "board/levelfile.h"
 
 extern int level_number;
+
+// Set before a run to the level before its first, and moved on by one as each solo battle starts.
+void level_SetNumber(int number);
 extern char level_name[LEVELFILE_NAME_SIZE]; // name of the level LoadLevel loaded last, "" for none
 extern int level_par; // the par of the level LoadLevel loaded last (its PAR line), 0 for none
 // The picture behind the level LoadLevel laid out last, what the texts beside the field stand on.

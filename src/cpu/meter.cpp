@@ -17,7 +17,7 @@
 static void ForgetDrawing(PlayerField* field)
 {
     display_ClearQueues();
-    transparent_cell_count = 0;
+    landing_ClearTransparentCells();
     field->effects.pop_effect_count = 0;
     field->effects.fall_effect_count = 0;
 }
@@ -25,7 +25,7 @@ static void ForgetDrawing(PlayerField* field)
 // The start of a solo battle for player 1, as InitOneBattle makes it, without its drawing.
 void meter_StartLevel(const LevelFileData* level, int32_t seed)
 {
-    random_seed = seed;
+    utils_SetSeed(seed);
     PlayerField* field = &player1_field;
     field->cpu_level = CPU_HUMAN;
     display_ClearQueues();
@@ -90,15 +90,15 @@ struct CallerState {
 static CallerState EnterMeter()
 {
     CallerState caller = {random_seed, frame_scale};
-    frame_scale = 1.0;
+    timer_SetFrameScale(1.0);
     sound_Hush(1);
     return caller;
 }
 
 static void LeaveMeter(const CallerState& caller)
 {
-    random_seed = caller.seed;
-    frame_scale = caller.scale;
+    utils_SetSeed(caller.seed);
+    timer_SetFrameScale(caller.scale);
     sound_Hush(0);
 }
 
@@ -148,7 +148,7 @@ static void TryFirstShot(const PlayerField* start, int32_t start_seed, int colou
                          MeterFigures* figures)
 {
     player1_field = *start;
-    random_seed = start_seed;
+    utils_SetSeed(start_seed);
     player1_field.shot_colour = colour;
     Fire(&player1_field, angle);
     int removed = player1_field.removed_count;
@@ -273,7 +273,7 @@ static void StepRun(MeterJob* job)
         job->shots = 0;
     } else {
         player1_field = job->field;
-        random_seed = job->seed;
+        utils_SetSeed(job->seed);
     }
     PlayerField* field = &player1_field;
     Fire(field, ChooseAim(field));

@@ -127,7 +127,7 @@ void frame_StartUp(int argc, char** argv)
     player1_field.field_bottom = FieldBottom();
     player1_field.pop_frame_ticks = 0;
 
-    menu_page = PAGE_MAIN;
+    menu_SetPage(PAGE_MAIN);
 
     std::printf("main: entering while(quit_game==0)\n");
 }
@@ -142,7 +142,7 @@ static void LayOutDuel()
 
     player2_field.ceiling_drops = 0;
 
-    aim_guide_on = 0;
+    match_SetAimGuide(0);
 
     player1_field.shot_speed = SHOT_SPEED;
     player1_field.field_top = FIELD_TOP_START;
@@ -170,7 +170,7 @@ static void LayOutSolo()
 {
     player1_field.effects.pop_effect_count = 0;
     player1_field.effects.fall_effect_count = 0;
-    level_number = level_own_count > 0 ? 0 : menu_start_level - 1;
+    level_SetNumber(level_own_count > 0 ? 0 : menu_start_level - 1);
     player1_field.row_parity = 0;
     player1_field.penalty_left = 0;
 }

@@ -259,6 +259,11 @@ void menu_ClearPageState(MenuState* state)
     }
 }
 
+void menu_SetPage(int page)
+{
+    menu_page = page;
+}
+
 void menu_GoToPage(MenuState* state, int page)
 {
     menu_page = page;

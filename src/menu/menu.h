@@ -136,6 +136,10 @@ extern int menu_page;
 extern int quit_game;        // set to 1 when the player chooses to quit; the outer loop runs while 0
 extern int menu_start_level; // the level a CLASSIC ADVENTURE chosen in the menu starts at, 1 at first
 
+// Sets the page the menu shows when it is next entered: the main page at start-up, the network page
+// after a network match, the letters of a high score after a run.
+void menu_SetPage(int page);
+
 // Called by the battle loop after GAME OVER: the menu comes back on the one-player page, the pointer
 // away from the button that would start a new run at once.
 void menu_ReturnAfterGameOver();

@@ -226,7 +226,7 @@ void records_StartEntry(int score, int level)
     entry_score = score;
     entry_level = level;
     after_run = 1;
-    menu_page = PAGE_NEW_HIGH;
+    menu_SetPage(PAGE_NEW_HIGH);
 }
 
 int records_RunHighLink(MenuState* state, int redraw, int fire_ready)

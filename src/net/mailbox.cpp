@@ -267,6 +267,11 @@ void mailbox_Reset(const NetLauncher* launcher)
     net_started = 0;
 }
 
+void mailbox_NoteStarted()
+{
+    net_started = 1;
+}
+
 int mailbox_PostLocal(const NetLocalReport* report)
 {
     Locked locked;

@@ -107,6 +107,7 @@ extern NetLauncher net_peer_launcher;
 extern int net_peer_launcher_fresh; // a packet came since the battle loop last took the launcher
 extern int net_in_penalty;
 extern std::atomic<int> net_started; // the first exchange of the battle is done
+void mailbox_NoteStarted();
 
 // Creates and destroys the lock; called once by start-up and shutdown. -1 with SDL's reason on failure.
 int mailbox_Init();

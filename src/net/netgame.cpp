@@ -225,7 +225,7 @@ int WriteNetgamePacket(Uint32 deadline)
             return EXCHANGE_FAILED;
         }
     }
-    net_started = 1;
+    mailbox_NoteStarted();
     return mailbox_Finished() == 1 ? EXCHANGE_FINISHED : EXCHANGE_GO_ON;
 }
 
