@@ -13,6 +13,7 @@
 //   ... --worst         also prints the numbers of each mode's five costliest ordinary frames
 //   ... --keep-starts   under callgrind, keeps the statistics dump of every start frame (the first frame
 //                       of a battle, a level or a page) and names it, for callgrind_annotate
+//   ... --profile --frame N   the profile (the first dump) holds only frame N of the mode played
 //   ... --audio-buffer N    the sound mixed in buffers of N samples (0: exactly each frame's 17 ms)
 //   ... --audio R,C,B       the device gives R Hz, C channels, B bits (8 or 16) in place of what is asked
 // Under callgrind the dumps go where --callgrind-out-file says; give the same path as the last argument.
@@ -93,6 +94,8 @@ int profile_only = 0;            // --profile: no figures, callgrind keeps one p
 const char* only_mode = nullptr; // --only NAME: that mode alone (its name without spaces)
 int print_worst = 0;             // --worst: the numbers of the costliest ordinary frames too
 int keep_starts = 0;             // --keep-starts: the dumps of the start frames are kept
+int profile_frame = -1;          // --profile --frame N: the profile of the mode's frame N alone
+int frames_seen = 0;             // frames ended, while profiling one
 char dump_base[PATH_SIZE];       // callgrind's output file; its statistics dumps are <base>.<n>
 int dump_number = 0;
 std::timespec frame_start_time;
@@ -150,6 +153,15 @@ void StartFrame()
 void EndFrame()
 {
     if (profile_only) {
+        if (profile_frame >= 0) {
+            if (frames_seen == profile_frame) {
+                CALLGRIND_DUMP_STATS;
+            }
+            frames_seen++;
+            if (frames_seen == profile_frame) {
+                CALLGRIND_ZERO_STATS;
+            }
+        }
         return;
     }
     double cost;
@@ -585,6 +597,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--profile") == 0) {
             profile_only = 1;
+        } else if (std::strcmp(argv[i], "--frame") == 0 && i + 1 < argc) {
+            profile_frame = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--worst") == 0) {
             print_worst = 1;
         } else if (std::strcmp(argv[i], "--keep-starts") == 0) {

@@ -17,8 +17,12 @@ constexpr int TILE_ROWS = (SCREEN_HEIGHT + (1 << TILE_SHIFT) - 1) >> TILE_SHIFT;
 
 GuideDot lists[2][GUIDE_DOTS_MAX];
 int counts[2];
-SDL_Rect bounds[2]; // logical, around each list's dots
-int current = 0;    // lists[current] holds this frame's dots, the other list the previous frame's
+// The extremes of each list's dots' top-lefts (logical), while it has any.
+struct Extent {
+    int left, top, right, bottom;
+};
+Extent extents[2];
+int current = 0; // lists[current] holds this frame's dots, the other list the previous frame's
 
 SDL_Surface* dot_picture = nullptr;
 SDL_Surface* patch_background = nullptr;
@@ -33,15 +37,33 @@ int dot_position = -1;
 
 int serial = 0;        // guide_Begin calls
 int drawn_serial = -1; // the frame whose dots the screen shows, drawn whole; −1 when none
+SDL_Rect drawn_clip;   // the screen's clip when they were drawn: outside it they are not shown
 int decided_serial = -1;
 // What the frame does with its dots, decided when the patches are drawn: nothing (they stand as they
 // would be drawn), mend them where something was drawn over them, or patch and draw them all.
 enum Decision { KEEP, MEND, REDRAW };
 Decision decision = REDRAW;
 
-// Tiles drawn over since the dots were last drawn (or left standing).
-Uint8 drawn_over[TILE_ROWS][TILE_COLUMNS];
+// Tiles drawn over since the dots were last drawn (or left standing): a bit for each tile of a row.
+static_assert(TILE_COLUMNS <= 64);
+Uint64 drawn_over[TILE_ROWS];
 bool anything_drawn_over = false;
+// Around the tiles drawn over: their first and last rows, and every column of any row.
+int drawn_top = TILE_ROWS;
+int drawn_bottom = -1;
+Uint64 drawn_columns = 0;
+int drawn_changes = 0; // calls of guide_NoteDrawn that marked a tile not marked before
+
+// The dots drawn over, listed when the frame decides to mend them (its dots are the previous frame's),
+// and the drawn_changes they were listed at.
+int mended[GUIDE_DOTS_MAX];
+int mended_count = 0;
+int mended_at_changes = -1;
+
+bool TileDrawnOver(int x, int y)
+{
+    return ((drawn_over[y >> TILE_SHIFT] >> (x >> TILE_SHIFT)) & 1) != 0;
+}
 
 const GuideDot* Previous()
 {
@@ -51,6 +73,19 @@ const GuideDot* Previous()
 int PreviousCount()
 {
     return counts[1 - current];
+}
+
+// The rectangle around a list's dots (logical), for whoever reads the queues.
+SDL_Rect Bounds(int list)
+{
+    if (counts[list] == 0) {
+        return {0, 0, 0, 0};
+    }
+    const int w = dot_picture != nullptr ? 2 * dot_picture->w : 0;
+    const int h = dot_picture != nullptr ? 2 * dot_picture->h : 0;
+    const Extent& e = extents[list];
+    return {static_cast<Sint16>(e.left), static_cast<Sint16>(e.top),
+            static_cast<Uint16>(e.right + w - e.left), static_cast<Uint16>(e.bottom + h - e.top)};
 }
 
 // A dot's rectangle on the screen, as display_HalveRect gives it (x / 2 truncated toward zero).
@@ -89,20 +124,65 @@ bool DrawnOver(const SDL_Rect& rect)
     const int top = std::max(0, static_cast<int>(rect.y)) >> TILE_SHIFT;
     const int right = std::min(SCREEN_WIDTH - 1, rect.x + rect.w - 1) >> TILE_SHIFT;
     const int bottom = std::min(SCREEN_HEIGHT - 1, rect.y + rect.h - 1) >> TILE_SHIFT;
+    if (right < left) {
+        return false;
+    }
+    const Uint64 columns = (~Uint64{0} >> (63 - (right - left))) << left;
+    if (bottom < drawn_top || top > drawn_bottom || (columns & drawn_columns) == 0) {
+        return false;
+    }
     for (int row = top; row <= bottom; row++) {
-        for (int column = left; column <= right; column++) {
-            if (drawn_over[row][column] != 0) {
-                return true;
-            }
+        if ((drawn_over[row] & columns) != 0) {
+            return true;
         }
     }
     return false;
 }
 
+// Whether any tile under a dot has been drawn over.
+bool DotDrawnOver(GuideDot dot)
+{
+    const int x = dot.x / 2;
+    const int y = dot.y / 2;
+    const int w = dot_picture->w;
+    const int h = dot_picture->h;
+    if (x < 0 || y < 0 || x + w > SCREEN_WIDTH || y + h > SCREEN_HEIGHT) {
+        return DrawnOver(HalfDot(dot));
+    }
+    const int top = y >> TILE_SHIFT;
+    const int bottom = (y + h - 1) >> TILE_SHIFT;
+    if (bottom < drawn_top || top > drawn_bottom) {
+        return false;
+    }
+    const Uint64 columns =
+        ((Uint64{2} << ((x + w - 1) >> TILE_SHIFT)) - 1) & ~((Uint64{1} << (x >> TILE_SHIFT)) - 1);
+    for (int row = top; row <= bottom; row++) {
+        if ((drawn_over[row] & columns) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Lists this frame's dots that have been drawn over.
+void ListMended()
+{
+    const GuideDot* dots = lists[current];
+    mended_count = 0;
+    for (int i = 0; i < counts[current]; i++) {
+        if (DotDrawnOver(dots[i])) {
+            mended[mended_count++] = i;
+        }
+    }
+    mended_at_changes = drawn_changes;
+}
+
 // Whether the screen shows this frame's dots as the previous frame drew them: the same dots, drawn whole.
 bool SameAsShown()
 {
-    if (drawn_serial != serial - 1 || counts[current] != PreviousCount()) {
+    const SDL_Rect& clip = GP2Xscreen->clip_rect;
+    if (drawn_serial != serial - 1 || counts[current] != PreviousCount() || clip.x != drawn_clip.x ||
+        clip.y != drawn_clip.y || clip.w != drawn_clip.w || clip.h != drawn_clip.h) {
         return false;
     }
     return std::memcmp(lists[current], Previous(), sizeof(GuideDot) * static_cast<size_t>(counts[current])) ==
@@ -187,9 +267,9 @@ void CopyPatch(GuideDot dot, const SDL_Rect& source, bool mend)
                        source.x;
     Uint16* to = ScreenAt(destination.x, destination.y);
     for (int row = 0; row < source.h; row++) {
-        const Uint8* tiles = drawn_over[(destination.y + row) >> TILE_SHIFT];
+        const Uint64 tiles = drawn_over[(destination.y + row) >> TILE_SHIFT];
         for (int column = 0; column < source.w; column++) {
-            if (!mend || tiles[(destination.x + column) >> TILE_SHIFT] != 0) {
+            if (!mend || ((tiles >> ((destination.x + column) >> TILE_SHIFT)) & 1) != 0) {
                 to[column] = from[column];
             }
         }
@@ -198,16 +278,82 @@ void CopyPatch(GuideDot dot, const SDL_Rect& source, bool mend)
     }
 }
 
+// The rectangle on the screen that a list's dots cover, each at its halved place (halving truncates toward
+// zero, so the extremes halved are the extremes of the halved places).
+SDL_Rect HalvedExtent(int list)
+{
+    const Extent& e = extents[list];
+    const int w = dot_picture->w;
+    const int h = dot_picture->h;
+    return {static_cast<Sint16>(e.left / 2), static_cast<Sint16>(e.top / 2),
+            static_cast<Uint16>(e.right / 2 + w - e.left / 2),
+            static_cast<Uint16>(e.bottom / 2 + h - e.top / 2)};
+}
+
+// Copies a w × h block of 16-bit pixels; the dot's own width gets a copy of fixed size a row.
+template <int W> void CopyBlock(Uint16* to, int to_pitch, const Uint16* from, int from_pitch, int w, int h)
+{
+    for (int row = 0; row < h; row++) {
+        if constexpr (W > 0) {
+            std::memcpy(to, from, W * sizeof(Uint16));
+        } else {
+            for (int column = 0; column < w; column++) {
+                to[column] = from[column];
+            }
+        }
+        to += to_pitch;
+        from += from_pitch;
+    }
+}
+
+// Patches every dot of a list at once, when every patch lies whole inside the screen's clip and inside
+// the background, both copied directly: the piece under a dot halved at (x, y) is the background's at
+// (x − background_left / 2, y − background_top / 2). False, drawing nothing, otherwise.
+bool CopyAllPatches(int list)
+{
+    if (counts[list] == 0 || !PatchesDirect()) {
+        return counts[list] == 0;
+    }
+    const int w = dot_picture->w;
+    const int h = dot_picture->h;
+    const SDL_Rect area = HalvedExtent(list);
+    const int origin_x = background_left / 2;
+    const int origin_y = background_top / 2;
+    if (!InsideClip(area.x, area.y, area.w, area.h) || area.x < origin_x || area.y < origin_y ||
+        area.x + area.w > origin_x + patch_background->w ||
+        area.y + area.h > origin_y + patch_background->h) {
+        return false;
+    }
+    const int from_pitch = patch_background->pitch / 2;
+    const int to_pitch = GP2Xscreen->pitch / 2;
+    const auto* background = static_cast<const Uint16*>(patch_background->pixels);
+    auto* screen = static_cast<Uint16*>(GP2Xscreen->pixels);
+    const GuideDot* dots = lists[list];
+    for (int i = 0; i < counts[list]; i++) {
+        const int x = dots[i].x / 2;
+        const int y = dots[i].y / 2;
+        Uint16* to = screen + y * to_pitch + x;
+        const Uint16* from = background + (y - origin_y) * from_pitch + (x - origin_x);
+        if (w == 6) {
+            CopyBlock<6>(to, to_pitch, from, from_pitch, w, h);
+        } else {
+            CopyBlock<0>(to, to_pitch, from, from_pitch, w, h);
+        }
+    }
+    return true;
+}
+
 // Whether every dot drawn over can be mended pixel by pixel (copied directly, whole on the screen).
 bool CanMend()
 {
     if (!ListDotPixels() || !PatchesDirect()) {
         return false;
     }
+    ListMended();
     const GuideDot* dots = lists[current];
-    for (int i = 0; i < counts[current]; i++) {
+    for (int k = 0; k < mended_count; k++) {
         SDL_Rect source;
-        if (DrawnOver(HalfDot(dots[i])) && !PatchSource(dots[i], true, &source)) {
+        if (!PatchSource(dots[mended[k]], true, &source)) {
             return false;
         }
     }
@@ -241,17 +387,81 @@ void DrawPatches()
         return;
     }
     const GuideDot* dots = Previous();
+    if (decision == MEND) {
+        for (int k = 0; k < mended_count; k++) {
+            SDL_Rect source;
+            PatchSource(dots[mended[k]], true, &source);
+            CopyPatch(dots[mended[k]], source, true);
+        }
+        return;
+    }
+    if (CopyAllPatches(1 - current)) {
+        return;
+    }
     const bool direct = PatchesDirect();
     for (int i = 0; i < PreviousCount(); i++) {
-        if (decision == MEND && !DrawnOver(HalfDot(dots[i]))) {
-            continue;
-        }
         SDL_Rect source;
         if (PatchSource(dots[i], direct, &source)) {
-            CopyPatch(dots[i], source, decision == MEND);
+            CopyPatch(dots[i], source, false);
         } else {
             SDL_Rect destination = HalfDot(dots[i]);
             display_BlitHalved(patch_background, &source, GP2Xscreen, &destination);
+        }
+    }
+}
+
+// Draws one dot as the blit of its picture would.
+void BlitDot(GuideDot dot)
+{
+    SDL_Rect source = display_HalveRect(
+        {0, 0, static_cast<Uint16>(2 * dot_picture->w), static_cast<Uint16>(2 * dot_picture->h)});
+    SDL_Rect destination = HalfDot(dot);
+    display_BlitHalved(dot_picture, &source, GP2Xscreen, &destination);
+}
+
+void DrawAllDots()
+{
+    const GuideDot* dots = lists[current];
+    const bool direct = ListDotPixels();
+    const SDL_Rect area = HalvedExtent(current);
+    const bool all_inside = direct && InsideClip(area.x, area.y, area.w, area.h);
+    const int to_pitch = GP2Xscreen->pitch / 2;
+    auto* screen = static_cast<Uint16*>(GP2Xscreen->pixels);
+    for (int i = 0; i < counts[current]; i++) {
+        const int x = dots[i].x / 2;
+        const int y = dots[i].y / 2;
+        if (all_inside || (direct && InsideClip(x, y, dot_picture->w, dot_picture->h))) {
+            Uint16* to = screen + y * to_pitch + x;
+            for (int k = 0; k < dot_pixel_count; k++) {
+                to[dot_pixels[k].offset] = dot_pixels[k].colour;
+            }
+        } else {
+            BlitDot(dots[i]);
+        }
+    }
+}
+
+// The dots drawn over, only in the tiles drawn over; the list is made again if more was drawn over
+// since the patches (a dot newly listed that does not lie whole on the screen is drawn whole).
+void MendDots()
+{
+    ListDotPixels(); // always copied directly when mending
+    if (mended_at_changes != drawn_changes) {
+        ListMended();
+    }
+    const GuideDot* dots = lists[current];
+    for (int k = 0; k < mended_count; k++) {
+        const SDL_Rect destination = HalfDot(dots[mended[k]]);
+        if (!InsideClip(destination.x, destination.y, destination.w, destination.h)) {
+            BlitDot(dots[mended[k]]);
+            continue;
+        }
+        Uint16* to = ScreenAt(destination.x, destination.y);
+        for (int p = 0; p < dot_pixel_count; p++) {
+            const DotPixel& pixel = dot_pixels[p];
+            if (TileDrawnOver(destination.x + pixel.x, destination.y + pixel.y)) {
+                to[pixel.offset] = pixel.colour;
+            }
         }
     }
 }
@@ -262,35 +472,10 @@ void DrawDots()
     if (decided_serial != serial) {
         decision = REDRAW;
     }
-    if (decision != KEEP && dot_picture != nullptr) {
-        const GuideDot* dots = lists[current];
-        const SDL_Rect whole = display_HalveRect(
-            {0, 0, static_cast<Uint16>(2 * dot_picture->w), static_cast<Uint16>(2 * dot_picture->h)});
-        const bool direct = ListDotPixels(); // always so when mending
-        for (int i = 0; i < counts[current]; i++) {
-            SDL_Rect destination = HalfDot(dots[i]);
-            if (decision == MEND) {
-                if (!DrawnOver(destination)) {
-                    continue;
-                }
-                Uint16* to = ScreenAt(destination.x, destination.y);
-                for (int k = 0; k < dot_pixel_count; k++) {
-                    const DotPixel& pixel = dot_pixels[k];
-                    if (drawn_over[(destination.y + pixel.y) >> TILE_SHIFT]
-                                  [(destination.x + pixel.x) >> TILE_SHIFT] != 0) {
-                        to[pixel.offset] = pixel.colour;
-                    }
-                }
-            } else if (direct && InsideClip(destination.x, destination.y, dot_picture->w, dot_picture->h)) {
-                Uint16* to = ScreenAt(destination.x, destination.y);
-                for (int k = 0; k < dot_pixel_count; k++) {
-                    to[dot_pixels[k].offset] = dot_pixels[k].colour;
-                }
-            } else {
-                SDL_Rect source = whole;
-                display_BlitHalved(dot_picture, &source, GP2Xscreen, &destination);
-            }
-        }
+    if (decision == MEND) {
+        MendDots();
+    } else if (decision == REDRAW && dot_picture != nullptr) {
+        DrawAllDots();
     }
     if (decision == REDRAW) {
         guide_drawn_frames++;
@@ -300,10 +485,14 @@ void DrawDots()
         guide_kept_frames++;
     }
     drawn_serial = serial;
+    drawn_clip = GP2Xscreen->clip_rect;
     decided_serial = -1;
     if (anything_drawn_over) {
         std::memset(drawn_over, 0, sizeof drawn_over);
         anything_drawn_over = false;
+        drawn_top = TILE_ROWS;
+        drawn_bottom = -1;
+        drawn_columns = 0;
     }
 }
 
@@ -313,7 +502,6 @@ void guide_Begin(SDL_Surface* dot, SDL_Surface* background, int background_x, in
 {
     current = 1 - current;
     counts[current] = 0;
-    bounds[current] = {0, 0, 0, 0};
     serial++;
     dot_picture = dot;
     patch_background = background;
@@ -328,35 +516,31 @@ bool guide_Add(int x, int y)
     if (counts[current] >= GUIDE_DOTS_MAX) {
         return false;
     }
-    lists[current][counts[current]] = {static_cast<Sint16>(x), static_cast<Sint16>(y)};
-    counts[current]++;
-    // The records' place: the rectangle around the dots, for whoever reads the queues.
-    const int w = dot_picture != nullptr ? 2 * dot_picture->w : 0;
-    const int h = dot_picture != nullptr ? 2 * dot_picture->h : 0;
-    SDL_Rect& b = bounds[current];
-    if (counts[current] == 1) {
-        b = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+    const auto sx = static_cast<Sint16>(x);
+    const auto sy = static_cast<Sint16>(y);
+    Extent& e = extents[current];
+    if (counts[current] == 0) {
+        e = {sx, sy, sx, sy};
     } else {
-        const int left = std::min(static_cast<int>(b.x), x);
-        const int top = std::min(static_cast<int>(b.y), y);
-        const int right = std::max(b.x + b.w, x + w);
-        const int bottom = std::max(b.y + b.h, y + h);
-        b = {static_cast<Sint16>(left), static_cast<Sint16>(top), static_cast<Uint16>(right - left),
-             static_cast<Uint16>(bottom - top)};
+        e.left = std::min(e.left, static_cast<int>(sx));
+        e.top = std::min(e.top, static_cast<int>(sy));
+        e.right = std::max(e.right, static_cast<int>(sx));
+        e.bottom = std::max(e.bottom, static_cast<int>(sy));
     }
+    lists[current][counts[current]++] = {sx, sy};
     return true;
 }
 
 void guide_Queue()
 {
     const SDL_Rect nothing = {0, 0, 0, 0};
-    const SDL_Rect patches = bounds[1 - current];
+    const SDL_Rect patches = Bounds(1 - current);
     const int back_before = back_fill_count;
     display_AddBackFill(&patch_marker, &nothing, &patches);
     if (back_fill_count > back_before) {
         patch_position = back_before;
     }
-    const SDL_Rect dots = bounds[current];
+    const SDL_Rect dots = Bounds(current);
     const int fill_before = fill_count;
     display_AddFill(&dot_marker, &nothing, &dots);
     if (fill_count > fill_before) {
@@ -367,7 +551,6 @@ void guide_Queue()
 void guide_Forget()
 {
     counts[current] = 0;
-    bounds[current] = {0, 0, 0, 0};
     drawn_serial = -1;
 }
 
@@ -401,7 +584,7 @@ bool guide_Reaches(const FillRecord& record, const SDL_Rect& screen_rect)
     const bool patches = record.surface == &patch_marker;
     const GuideDot* dots = patches ? Previous() : lists[current];
     const int count = patches ? PreviousCount() : counts[current];
-    if (!Overlaps(display_HalveRect(patches ? bounds[1 - current] : bounds[current]), screen_rect)) {
+    if (!Overlaps(display_HalveRect(Bounds(patches ? 1 - current : current)), screen_rect)) {
         return false;
     }
     for (int i = 0; i < count; i++) {
@@ -434,9 +617,18 @@ void guide_NoteDrawn(int x, int y, int w, int h)
     if (right < left || bottom < top) {
         return;
     }
+    const int first = left >> TILE_SHIFT;
+    const Uint64 columns = (~Uint64{0} >> (63 - ((right >> TILE_SHIFT) - first))) << first;
+    bool changed = false;
     for (int row = top >> TILE_SHIFT; row <= bottom >> TILE_SHIFT; row++) {
-        std::memset(&drawn_over[row][left >> TILE_SHIFT], 1,
-                    static_cast<size_t>((right >> TILE_SHIFT) - (left >> TILE_SHIFT) + 1));
+        changed = changed || (drawn_over[row] | columns) != drawn_over[row];
+        drawn_over[row] |= columns;
+    }
+    if (changed) {
+        drawn_changes++;
     }
     anything_drawn_over = true;
+    drawn_top = std::min(drawn_top, top >> TILE_SHIFT);
+    drawn_bottom = std::max(drawn_bottom, bottom >> TILE_SHIFT);
+    drawn_columns |= columns;
 }

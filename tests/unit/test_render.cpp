@@ -817,27 +817,70 @@ TEST_F(AimGuideTest, AFullStoreStopsTheGuide)
 
 // The guide's run of dots against the queues as they were: every dot of the previous frame patched and
 // every dot of this one drawn, a record each. Over a sequence of frames (still, turning, bouncing off
-// the walls, cut short by bubbles, with a bubble flying over the dots, a frame whose fills are dropped, a
-// pause that writes over the field), both leave the same screen after every frame.
+// the walls, cut short by bubbles, with a bubble flying or falling over the dots, a frame whose fills are
+// dropped, a pause that writes over the field, a clip that cuts the guide), both leave the same screen after
+// every frame.
 TEST_F(AimGuideTest, DrawsWhatPatchingAndDrawingEveryDotDrew)
 {
     struct Frame {
         double angle;
         const char* grid;
-        int shot_y; // a bubble flying up the middle of the field, drawn after the guide; 0: none
-        bool guide; // false: a pause frame, its text written over the field
-        bool drop;  // the frame's fills are dropped after the guide (a ceiling coming down)
+        int shot_y;           // a bubble flying up the middle of the field, drawn after the guide; 0: none
+        bool guide;           // false: a pause frame, its text written over the field
+        bool drop;            // the frame's fills are dropped after the guide (a ceiling coming down)
+        int shot_x = 112;     // the bubble's left, from the field's
+        bool clipped = false; // the screen's clip cuts through the guide this frame
     };
     const char* const cut = "--------\n -------\n--------\n -------\n--------\n ---0---\n";
     const Frame frames[] = {
-        {90.0, "", 0, true, false},     {90.0, "", 0, true, false},   {90.0, "", 300, true, false},
-        {90.0, "", 260, true, false},   {90.0, "", 0, true, false},   {90.0, "", 0, true, false},
-        {91.5, "", 0, true, false},     {45.0, "", 0, true, false},   {45.0, "", 0, true, false},
-        {5.0, "", 0, true, false},      {5.0, "", 200, true, false},  {5.0, "", 0, true, false},
-        {6.0, "", 0, true, false},      {6.0, "", 0, false, false},   {6.0, "", 0, true, false},
-        {175.0, "", 0, true, false},    {175.0, "", 0, true, true},   {175.0, "", 0, true, false},
-        {175.0, "", 0, true, false},    {90.0, cut, 0, true, false},  {90.0, cut, 0, true, false},
-        {100.0, cut, 330, true, false}, {100.0, cut, 0, true, false}, {100.0, "", 0, true, false},
+        {90.0, "", 0, true, false},
+        {90.0, "", 0, true, false},
+        {90.0, "", 300, true, false},
+        {90.0, "", 260, true, false},
+        {90.0, "", 0, true, false},
+        {90.0, "", 0, true, false},
+        {91.5, "", 0, true, false},
+        {45.0, "", 0, true, false},
+        {45.0, "", 0, true, false},
+        {5.0, "", 0, true, false},
+        {5.0, "", 200, true, false},
+        {5.0, "", 0, true, false},
+        {6.0, "", 0, true, false},
+        {6.0, "", 0, false, false},
+        {6.0, "", 0, true, false},
+        {175.0, "", 0, true, false},
+        {175.0, "", 0, true, true},
+        {175.0, "", 0, true, false},
+        {175.0, "", 0, true, false},
+        {90.0, cut, 0, true, false},
+        {90.0, cut, 0, true, false},
+        {100.0, cut, 330, true, false},
+        {100.0, cut, 0, true, false},
+        {100.0, "", 0, true, false},
+        // Turning a step (1.7°) a frame at both ends and in the middle, and cut short by bubbles.
+        {5.0, "", 0, true, false},
+        {6.7, "", 0, true, false},
+        {8.4, "", 0, true, false},
+        {176.7, "", 0, true, false},
+        {175.0, "", 0, true, false},
+        {173.3, "", 0, true, false},
+        {88.3, "", 0, true, false},
+        {90.0, "", 0, true, false},
+        {30.0, cut, 0, true, false},
+        {31.7, cut, 0, true, false},
+        {33.4, cut, 0, true, false},
+        // A bubble falling past the zigzag at the left, over a guide standing, then over one turning.
+        {10.0, "", 0, true, false},
+        {10.0, "", 120, true, false, 8},
+        {10.0, "", 140, true, false, 8},
+        {11.7, "", 160, true, false, 8},
+        {13.4, "", 180, true, false, 8},
+        {13.4, "", 0, true, false},
+        // A clip through the guide: the dots and patches outside it are not drawn.
+        {60.0, "", 0, true, false, 112, true},
+        {61.7, "", 0, true, false, 112, true},
+        {61.7, "", 0, true, false},
+        {61.7, "", 0, true, false, 112, true},
     };
     SDL_Rect whole = {0, 0, 266, 440};
     SDL_Rect place = {LEFT - 5, 35, 266, 440};
@@ -850,7 +893,10 @@ TEST_F(AimGuideTest, DrawsWhatPatchingAndDrawingEveryDotDrew)
         aim_guide_count = 0;
         std::vector<Dot> shown;
         int previous_shot_y = 0;
+        int previous_shot_x = 0;
         for (const Frame& f : frames) {
+            SDL_Rect clip = {static_cast<Sint16>((LEFT + 60) / 2), 0, 60, 240};
+            SDL_SetClipRect(GP2Xscreen, f.clipped ? &clip : nullptr);
             testkit_SetGrid(p1, f.grid);
             p1->angle = f.angle;
             display_ClearQueues();
@@ -884,23 +930,26 @@ TEST_F(AimGuideTest, DrawsWhatPatchingAndDrawingEveryDotDrew)
             }
             // The flying bubble: its previous place patched, then drawn at its new place, over the dots.
             if (previous_shot_y != 0) {
-                SDL_Rect src = {static_cast<Sint16>(display_PieceUnder(LEFT + 112, LEFT - 5)),
+                SDL_Rect src = {static_cast<Sint16>(display_PieceUnder(LEFT + previous_shot_x, LEFT - 5)),
                                 static_cast<Sint16>(display_PieceUnder(previous_shot_y, 35)), 32, 32};
-                SDL_Rect dst = {LEFT + 112, static_cast<Sint16>(previous_shot_y), 32, 32};
+                SDL_Rect dst = {static_cast<Sint16>(LEFT + previous_shot_x),
+                                static_cast<Sint16>(previous_shot_y), 32, 32};
                 display_AddBackFill(p1->field_background, &src, &dst);
             }
             if (f.shot_y != 0) {
                 SDL_Rect src = {0, 0, 32, 32};
-                SDL_Rect dst = {LEFT + 112, static_cast<Sint16>(f.shot_y), 32, 32};
+                SDL_Rect dst = {static_cast<Sint16>(LEFT + f.shot_x), static_cast<Sint16>(f.shot_y), 32, 32};
                 display_AddFill(bubble_sheets[2], &src, &dst);
             }
             previous_shot_y = f.shot_y;
+            previous_shot_x = f.shot_x;
             for (int i = 0; i < back_fill_count; i++) {
                 display_DrawBackFill(i);
             }
             for (int i = 0; i < fill_count; i++) {
                 display_DrawFill(i);
             }
+            SDL_SetClipRect(GP2Xscreen, nullptr);
             screens.push_back(ScreenPixels(LEFT - 5, 35, 266, 440));
         }
         return screens;
