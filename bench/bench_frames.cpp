@@ -12,6 +12,8 @@
 //   ... --only NAME     plays one mode alone (battle, solo, menu, level1, sound, music, join, flood)
 //   ... --worst         also prints the numbers of each mode's five costliest ordinary frames, and of
 //                       its start frames
+//   ... --keep-starts   under callgrind, keeps the statistics dump of every start frame (the first frame
+//                       of a battle, a level or a page) and names it, for callgrind_annotate
 //   ... --profile --frame N   the profile (the first dump) holds only frame N of the mode played
 //   ... --audio-buffer N    the sound mixed in buffers of N samples (0: exactly each frame's 17 ms)
 //   ... --audio R,C,B       the device gives R Hz, C channels, B bits (8 or 16) in place of what is asked
@@ -92,14 +94,16 @@ int under_callgrind = 0;         // set by main
 int profile_only = 0;            // --profile: no figures, callgrind keeps one profile of every frame
 const char* only_mode = nullptr; // --only NAME: that mode alone (its name without spaces)
 int print_worst = 0;             // --worst: the numbers of the costliest ordinary frames too
+int keep_starts = 0;             // --keep-starts: the dumps of the start frames are kept
 int profile_frame = -1;          // --profile --frame N: the profile of the mode's frame N alone
 int frames_seen = 0;             // frames ended, while profiling one
 char dump_base[PATH_SIZE];       // callgrind's output file; its statistics dumps are <base>.<n>
 int dump_number = 0;
 std::timespec frame_start_time;
 
-// Instructions since the last dump, read back from the dump callgrind has just written.
-double ReadDump()
+// Instructions since the last dump, read back from the dump callgrind has just written, which is then
+// removed unless `keep` asks for it to stay.
+double ReadDump(bool keep = false)
 {
     char path[PATH_SIZE + 16];
     std::snprintf(path, sizeof path, "%s.%d", dump_base, ++dump_number);
@@ -119,7 +123,11 @@ double ReadDump()
         }
     }
     std::fclose(file);
-    std::remove(path);
+    if (keep) {
+        std::printf("start frame of %s: %.0f instructions, profile in %s\n", tally->name, instructions, path);
+    } else {
+        std::remove(path);
+    }
     return instructions;
 }
 
@@ -160,7 +168,7 @@ void EndFrame()
     double cost;
     if (under_callgrind) {
         CALLGRIND_DUMP_STATS;
-        cost = ReadDump();
+        cost = ReadDump(keep_starts && next_frame_is_start);
     } else {
         cost = MicrosecondsSince(frame_start_time);
     }
@@ -600,6 +608,8 @@ int main(int argc, char** argv)
             profile_frame = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--worst") == 0) {
             print_worst = 1;
+        } else if (std::strcmp(argv[i], "--keep-starts") == 0) {
+            keep_starts = 1;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only_mode = argv[++i];
         } else if (std::strcmp(argv[i], "--audio-buffer") == 0 && i + 1 < argc) {

@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 
 #include "base/sys.h"
+#include "display/blend.h"
 #include "display/display.h"
 #include "display/picturecheck.h"
 #include "display/text.h"
@@ -446,6 +447,21 @@ SDL_Surface* chargement_WorldScene(int world)
     return world_backgrounds[world];
 }
 
+// The half-transparent pictures drawn most, at the start of every battle, level and page above all,
+// kept as runs ready for blending: the bubbles, the small and medium fonts (some 7 M instructions). The
+// large font, four times the medium one and drawn on few screens, is blended pixel by pixel.
+static void PrepareBlends()
+{
+    for (const SDL_Surface* sheet : bubble_sheets) {
+        blend_PreparePicture(sheet);
+    }
+    for (int size = FONT_SMALL; size <= FONT_MEDIUM; size++) {
+        for (int colour = 0; colour < FONT_COLOUR_COUNT; colour++) {
+            blend_PreparePicture(font_sheets[size * FONT_COLOUR_COUNT + colour]);
+        }
+    }
+}
+
 // Called once by frame_StartUp, with the screen open; ends with the title screen on display.
 void LoadAllSurfaces()
 {
@@ -463,6 +479,7 @@ void LoadAllSurfaces()
         std::snprintf(path, sizeof path, "gfx/bubbles_stuff/balles%s.png", BUBBLE_COLOUR_NAMES[colour]);
         bubble_sheets[colour] = LoadSurfaceIMG(path);
     }
+    PrepareBlends();
     DrawLoadingFrame();
     static const int FONTS_CELLS[] = {216, 232, 248};
     ShowProgress(FONTS_CELLS, 3);
@@ -511,6 +528,7 @@ void LoadAllSurfaces()
 // Called once by frame_ShutDown.
 void FreeAllSurfaces()
 {
+    blend_ForgetPictures();
     Release(&bg_full_menu);
     Release(&bg_playable_1p_court);
     Release(&bg_playable_1p_long);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "base/sys.h"
+#include "display/blend.h"
 #include "display/chargement.h"
 #include "display/guide.h"
 #include "display/text.h"
@@ -597,6 +598,9 @@ static void BlendDirectly(const SDL_Surface* source, const SDL_Rect* source_rect
     const ClippedBlit blit = ClipBlit(source, source_rect, destination, destination_rect);
     if (blit.w <= 0 || blit.h <= 0) {
         return;
+    }
+    if (blend_Draw(source, blit.source_x, blit.source_y, blit.w, blit.h, destination, blit.x, blit.y)) {
+        return; // a picture prepared at load time, drawn from its runs
     }
     const auto* from =
         static_cast<const Uint8*>(source->pixels) + blit.source_y * source->pitch + 4 * blit.source_x;

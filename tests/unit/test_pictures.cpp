@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "display/blend.h"
 #include "display/chargement.h"
 #include "display/display.h"
 #include "testkit.h"
@@ -307,9 +308,10 @@ TEST_F(Pictures, DirectBlitsDrawWhatSdlDraws)
     }
 }
 
-// Half-transparent pictures are blended by display_Blit itself onto the 16-bit screen: a bubble, a
-// font sheet and a made picture holding every alpha over every colour level, clipped at every edge,
-// must come out as SDL blends them, pixel for pixel.
+// Half-transparent pictures are blended by display_Blit itself onto the 16-bit screen, pixel by pixel
+// or, once prepared, from their runs: a bubble sheet, a font sheet and a made picture holding every alpha
+// over every colour level, clipped at every edge, must come out both ways as SDL blends them, pixel for
+// pixel.
 TEST_F(Pictures, DirectBlendsDrawWhatSdlDraws)
 {
     SDL_Surface* every_alpha =
@@ -336,35 +338,51 @@ TEST_F(Pictures, DirectBlendsDrawWhatSdlDraws)
         {{0, 0, 60, 40}, {-4, 6, 60, 40}, true},         // cut by a clip rectangle
         {{0, 0, 0, 0}, {6, 4, 0, 0}, false},             // no source rectangle
         {{900, 900, 10, 10}, {4, 4, 10, 10}, false},     // nothing left to draw
+        {{160, 0, 32, 32}, {-16, 10, 32, 32}, false},    // one cell, half off the left edge
+        {{160, 0, 32, 32}, {64, 40, 32, 32}, false},     // half off the right and bottom edges
+        {{160, 0, 32, 32}, {30, -16, 32, 32}, false},    // half off the top edge
+        {{106, 4, 20, 26}, {9, 7, 20, 26}, false},       // a piece starting inside a cell, at odd points
+        {{96, 0, 32, 32}, {0, 20, 32, 32}, true},        // one cell cut by the clip rectangle's left edge
+        {{96, 0, 32, 32}, {40, 24, 32, 32}, true},       // and by its right and bottom edges
     };
     for (SDL_Surface* picture : pictures) {
         ASSERT_NE(picture, nullptr);
         ASSERT_EQ(picture->format->BytesPerPixel, 4);
-        for (const BlitCase& c : cases) {
-            SCOPED_TRACE("picture " + std::to_string(picture->w) + "x" + std::to_string(picture->h) +
-                         " from (" + std::to_string(c.src.x) + "," + std::to_string(c.src.y) + ") to (" +
-                         std::to_string(c.dst.x) + "," + std::to_string(c.dst.y) + ")");
-            SDL_Surface* expected = nullptr;
-            SDL_Surface* drawn = nullptr;
-            BlitBothWays(picture, picture, c, &expected, &drawn);
-            ASSERT_EQ(expected->format->Gmask, 0x7e0u);
-            int different = 0;
-            int changed = 0;
-            SDL_Surface* untouched = PatternedCanvas(40, 30);
-            for (int y = 0; y < 30; y++) {
-                for (int x = 0; x < 40; x++) {
-                    different += Pixel16(expected, x, y) != Pixel16(drawn, x, y);
-                    changed += Pixel16(untouched, x, y) != Pixel16(drawn, x, y);
+        for (const bool prepared : {false, true}) {
+            for (const BlitCase& c : cases) {
+                if (prepared) {
+                    ASSERT_TRUE(blend_PreparePicture(picture));
+                } else {
+                    blend_ForgetPicture(picture);
                 }
+                ASSERT_EQ(blend_IsPrepared(picture), prepared);
+                SCOPED_TRACE(std::string(prepared ? "runs of " : "pixels of ") + "picture " +
+                             std::to_string(picture->w) + "x" + std::to_string(picture->h) + " from (" +
+                             std::to_string(c.src.x) + "," + std::to_string(c.src.y) + ") to (" +
+                             std::to_string(c.dst.x) + "," + std::to_string(c.dst.y) + ")");
+                SDL_Surface* expected = nullptr;
+                SDL_Surface* drawn = nullptr;
+                BlitBothWays(picture, picture, c, &expected, &drawn);
+                ASSERT_EQ(expected->format->Gmask, 0x7e0u);
+                int different = 0;
+                int changed = 0;
+                SDL_Surface* untouched = PatternedCanvas(40, 30);
+                for (int y = 0; y < 30; y++) {
+                    for (int x = 0; x < 40; x++) {
+                        different += Pixel16(expected, x, y) != Pixel16(drawn, x, y);
+                        changed += Pixel16(untouched, x, y) != Pixel16(drawn, x, y);
+                    }
+                }
+                EXPECT_EQ(different, 0);
+                if (c.src.x / 2 < picture->w) {
+                    EXPECT_GT(changed, 0); // the blend did draw
+                }
+                SDL_FreeSurface(untouched);
+                SDL_FreeSurface(expected);
+                SDL_FreeSurface(drawn);
             }
-            EXPECT_EQ(different, 0);
-            if (c.src.x < 900) {
-                EXPECT_GT(changed, 0); // the blend did draw
-            }
-            SDL_FreeSurface(untouched);
-            SDL_FreeSurface(expected);
-            SDL_FreeSurface(drawn);
         }
+        blend_ForgetPicture(picture);
     }
     FreeSurfaceSafe(pictures[0]);
     FreeSurfaceSafe(pictures[1]);
