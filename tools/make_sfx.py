@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Synthesises every sound effect the game plays into sfx/: 16-bit mono WAV files at 44100 Hz,
+"""Synthesises every sound effect the game plays into sfx/: 16-bit mono WAV files at 22050 Hz,
 the rate the game opens the audio device at (no resampling at start-up).
 
 The output is committed, so the game never needs this script. Run it with Debian's Python, which has
@@ -15,7 +15,7 @@ import wave
 
 import numpy as np
 
-RATE = 44100
+RATE = 22050
 PEAK_EFFECT = 0.50    # -6 dBFS: room for several effects mixed at once
 PEAK_JINGLE = 0.42    # the end-of-battle tunes sit a little under the effects
 PEAK_QUIET = 0.30     # the menu's ticks

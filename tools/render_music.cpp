@@ -11,6 +11,7 @@
 #include <SDL_mixer.h>
 
 #include "sound/music.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ namespace {
 SDL_AudioSpec captured_spec;
 int audio_captured = 0;
 
-// The game's device: 44100 Hz, 16-bit stereo, 1024-sample buffers (sound.cpp).
-constexpr int RATE = 44100;
-constexpr int CHANNELS = 2;
-constexpr int BUFFER_SAMPLES = 1024;
+// The game's device format (sound.h).
+constexpr int RATE = SOUND_RATE;
+constexpr int CHANNELS = SOUND_OUTPUT_CHANNELS;
+constexpr int BUFFER_SAMPLES = SOUND_BUFFER_SAMPLES;
 constexpr int BUFFER_BYTES = BUFFER_SAMPLES * CHANNELS * 2;
 
 void PutLittle(FILE* out, unsigned value, int bytes)

@@ -329,6 +329,71 @@ int SkipSteps(const ContactMap& map, double* x, double* y, double cosine, double
     return good;
 }
 
+// ---- the walls a line meets, kept from one turn to the next ----
+//
+// Until it lands, a path is the same whatever the bubbles: the steps and the skips put it on the same
+// points, and just after a wall the trace's whole state is the step count, the position and the new
+// angle. A sweep traces the same angles from the same point turn after turn, so each line keeps the
+// walls it met, and a trace starts after the last of them that lies below every bubble's reach, where
+// no step before can have landed (the bubble only climbs, and mirroring at a wall moves it back down
+// by less than one step). The lines are told apart by their angle, their starting point and the
+// field's width.
+constexpr int PATH_WALLS_MAX = 32; // a path at 5 degrees meets a dozen walls before the ceiling
+constexpr int PATH_LINES = 512;    // the sweep's half-degree angles, 5 to 175, each in a slot of its own
+
+struct PathWall {
+    int steps; // the step that met the wall
+    double x;  // the bubble's corner and its angle once mirrored
+    double y;
+    double angle;
+};
+
+struct PathWalls {
+    double angle; // the line
+    double start_x;
+    double start_y;
+    int width;
+    int count;
+    PathWall wall[PATH_WALLS_MAX];
+};
+
+PathWalls path_walls[PATH_LINES];
+
+PathWalls* WallsOf(double x, double y, double angle)
+{
+    const int slot = static_cast<int>(angle * 2) & (PATH_LINES - 1);
+    PathWalls* walls = &path_walls[slot];
+    if (walls->count == 0 || walls->angle != angle || walls->start_x != x || walls->start_y != y ||
+        walls->width != field_width) {
+        *walls = {angle, x, y, field_width, 0, {}};
+    }
+    return walls;
+}
+
+// Moves the trace on past the last wall kept for its line below the bubbles' reach; returns how many
+// of the line's walls that skipped (0: the trace starts at the launcher).
+int ResumeAfterWalls(const PathWalls& walls, const ContactMap& contacts, double* x, double* y, double* angle,
+                     int* first_step)
+{
+    int k = walls.count;
+    while (k > 0) {
+        const PathWall& wall = walls.wall[k - 1];
+        const double lowest_y = wall.y - CPU_PATH_STEP; // below the step before it, at worst
+        if (lowest_y > 0 && flight_RowUnder(lowest_y + BUBBLE_SIZE / 2) > contacts.lowest_row) {
+            break;
+        }
+        k--;
+    }
+    if (k > 0) {
+        const PathWall& wall = walls.wall[k - 1];
+        *x = wall.x;
+        *y = wall.y;
+        *angle = wall.angle;
+        *first_step = wall.steps + 1;
+    }
+    return k;
+}
+
 void StartTurn(PlayerField* field, const CpuStrength* strength)
 {
     field->cpu_think_start = timer_GetTicks();
@@ -466,13 +531,17 @@ int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
     double x = field->shot_x - field->field_left;
     double y = field->shot_y - field->field_top;
     double a = angle;
+    const ContactMap& contacts = *ContactsOf(field);
+    // The walls met before the bubbles' reach are taken from the paths traced before along the same line.
+    PathWalls* walls = WallsOf(x, y, angle);
+    int first_step = 1;
+    int known = ResumeAfterWalls(*walls, contacts, &x, &y, &a, &first_step);
     double sine = std::sin(a * DEG_TO_RAD);
     double cosine = std::cos(a * DEG_TO_RAD);
-    const ContactMap& contacts = *ContactsOf(field);
     int next_try = 0;
     // The steps up to clear_end touch no bubble: measured along each stretch between two walls.
     int clear_end = CLEAR_UNKNOWN;
-    for (int steps = 1; steps <= CPU_MAX_PATH_STEPS; steps++) {
+    for (int steps = first_step; steps <= CPU_MAX_PATH_STEPS; steps++) {
         // Stretches that touch nothing are skipped whole, landing where the steps would have.
         if (next_try == 0) {
             const int skipped =
@@ -495,6 +564,12 @@ int cpu_TracePath(const PlayerField* field, double angle, CellRef* landing)
             cosine = std::cos(a * DEG_TO_RAD);
             clear_end = CLEAR_UNKNOWN;
             next_try = 0;
+            if (known < walls->count) {
+                known++;
+            } else if (walls->count < PATH_WALLS_MAX) {
+                walls->wall[walls->count++] = {steps, x, y, a};
+                known = walls->count;
+            }
         }
 
         // Below the lowest row any bubble can be touched from, the bubble flies on: most of a path

@@ -24,14 +24,7 @@ SoundRequest sound_requests[SOUND_EFFECT_COUNT];
 
 namespace {
 
-// The effects' own rate and the common rate of desktop devices, so that SDL 2 under sdl12-compat
-// resamples nothing while the game plays (at 22050 Hz its resampler took some 220 000 instructions a frame
-// on the audio thread; at 44100, some 2 500), nor when the effects load: their mono is only doubled into
-// stereo (resampling them from 22050 Hz took 160 million instructions at start-up).
-constexpr int SOUND_RATE = 44100;
-constexpr int SOUND_OUTPUT_CHANNELS = 2;   // stereo, so that each duel field sounds from its side
-constexpr int SOUND_BUFFER_SAMPLES = 1024; // about 23 ms: short enough to follow the picture
-constexpr int SOUND_MIX_CHANNELS = 12;     // effects heard at once; a further one is dropped
+constexpr int SOUND_MIX_CHANNELS = 12; // effects heard at once; a further one is dropped
 constexpr int POP_SMALLEST_GROUP = 3;
 constexpr int FALL_FULL_COUNT = 6; // a fall of this many bubbles or more plays at full volume
 constexpr int FALL_LEAST_VOLUME = MIX_MAX_VOLUME * 3 / 5;

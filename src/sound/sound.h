@@ -20,6 +20,16 @@ enum SoundEffect {
     SOUND_EFFECT_COUNT
 };
 
+// The audio device's format, on the handheld and the desktop alike: 22050 Hz, 16-bit stereo. The music
+// is mixed by libmikmod at the device's rate, some 120 instructions a sample frame for our modules, so
+// this rate costs half of 44100's (about 44 000 instructions a frame against 82 000 on the handheld);
+// neither the music nor the effects have anything above 5 kHz to lose. The effects are shipped at this
+// rate, so that loading them only doubles their mono into stereo. Stereo, so that each duel field
+// sounds from its side (mono would save another 20 000 a frame).
+constexpr int SOUND_RATE = 22050;
+constexpr int SOUND_OUTPUT_CHANNELS = 2;
+constexpr int SOUND_BUFFER_SAMPLES = 512; // about 23 ms: short enough to follow the picture
+
 constexpr int POP_PITCH_STEPS = 6; // one step higher for each bubble beyond the smallest group
 constexpr int SOUND_CENTRE = 320;  // logical x of sounds that come from no field (the menu)
 

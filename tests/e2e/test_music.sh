@@ -13,7 +13,9 @@ e2e_start_xvfb
 here="$(cd "$(dirname "$0")" && pwd)"
 sfx="$PWD/sfx"
 recording="$E2E_TMP/audio.raw"
-rate=44100 # the game opens its device at 44100 Hz, 16-bit stereo: 4 bytes a sample frame
+# SDL 2's disk driver records 16-bit stereo (4 bytes a sample frame) at 44100 Hz: the game mixes at
+# 22050 Hz and SDL 2, under sdl12-compat, resamples that to the recording's rate.
+rate=44100
 effects="launch pop1 pop2 pop3 pop4 pop5 pop6 menu_move menu_press"
 
 # The size of the recording now: where in it a sound started now will be.
@@ -41,13 +43,14 @@ loudness()
     /usr/bin/python3 -c '
 import sys, numpy as np
 data = np.fromfile(sys.argv[1], dtype="<i2").astype(np.float64)
-stretch = data[int(sys.argv[2]) // 2 : int(sys.argv[3]) // 2]
-size = int(float(sys.argv[4]) * 2 * 44100) if len(sys.argv) > 4 else len(stretch)
+rate = int(sys.argv[2])
+stretch = data[int(sys.argv[3]) // 2 : int(sys.argv[4]) // 2]
+size = int(float(sys.argv[5]) * 2 * rate) if len(sys.argv) > 5 else len(stretch)
 windows = [stretch[i : i + size] for i in range(0, max(len(stretch) - size, 0) + 1, max(size // 2, 1))]
 quietest = min(windows, key=lambda w: np.mean(w ** 2) if len(w) else 0.0)
 rms = np.sqrt(np.mean(quietest ** 2)) if len(quietest) else 0.0
 print(f"{20 * np.log10(max(rms, 1e-3) / 32768):.1f} {int(np.max(np.abs(quietest))) if len(quietest) else 0}")
-' "$recording" "$@"
+' "$recording" "$rate" "$@"
 }
 
 # heard FROM TO: the effects found between two marks, one "NAME SECONDS" per line; the recording is

@@ -17,7 +17,7 @@ import wave
 
 import numpy as np
 
-RATE = 44100
+RATE = 22050
 # Every module src/sound/music.cpp loads, with the shortest and longest its loop may last, in seconds.
 EXPECTED = {
     "menu": (20, 120), "shore": (20, 120), "grove": (20, 120), "frost": (20, 120), "dunes": (20, 120),

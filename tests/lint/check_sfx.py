@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Checks the sound effects under sfx/ as the game loads them: every file the game names is there, 16-bit
-mono PCM at 44100 Hz, of a length a game moment allows, not clipped, starting and ending at silence (no
+mono PCM at 22050 Hz, of a length a game moment allows, not clipped, starting and ending at silence (no
 click), and not shrill (little of its energy above 5 kHz). Prints one line of figures per file.
 
 Usage: check_sfx.py [sfx directory] (by default the one beside tests/)."""
@@ -11,7 +11,7 @@ import wave
 
 import numpy as np
 
-RATE = 44100
+RATE = 22050
 # Every file src/sound/sound.cpp loads, with the longest it may last in seconds.
 EXPECTED = {
     "launch": 0.3, "bounce": 0.2, "stick": 0.25, "fall": 0.8, "penalty": 0.8, "row": 0.6,

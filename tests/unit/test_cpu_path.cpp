@@ -209,4 +209,34 @@ TEST(CpuPath, EverySweepAngleLandsAsTheReference)
     }
 }
 
+// The walls a line met before are taken up again only where the bubbles could not have stopped it
+// earlier: the same lines swept over an empty field, then over fields filled one row deeper each time
+// (the lowest bubbles nearing the walls kept from the sweeps before), then shallower again.
+TEST(CpuPath, WallsKeptFromEarlierSweepsLandAsTheReference)
+{
+    testkit_ResetRules(MODE_CPU_VERSUS_CPU);
+    std::mt19937 random(SEED + 2);
+    PlayerField* field = &player1_field;
+    for (int pass = 0; pass < 2 * GRID_ROWS - 1; pass++) {
+        const int depth = pass < GRID_ROWS ? pass : 2 * GRID_ROWS - 2 - pass;
+        testkit_ResetField(field, 344);
+        for (int row = 0; row < depth; row++) {
+            for (int column = 0; column < field_RowCells(field, row); column++) {
+                if (random() % 3 != 0 || row == depth - 1) {
+                    field->grid[column][row] = COLOUR_BLUE;
+                }
+            }
+        }
+        for (int k = 0; k <= 340; k++) {
+            const double angle = CPU_SWEEP_FIRST_ANGLE + 0.5 * k;
+            CellRef expected = {-1, -1};
+            CellRef found = {-1, -1};
+            ASSERT_EQ(cpu_TracePath(field, angle, &found), ReferenceTracePath(field, angle, &expected))
+                << "depth " << depth << ", angle " << angle;
+            ASSERT_EQ(found.column, expected.column) << "depth " << depth << ", angle " << angle;
+            ASSERT_EQ(found.row, expected.row) << "depth " << depth << ", angle " << angle;
+        }
+    }
+}
+
 } // namespace
