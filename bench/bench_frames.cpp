@@ -10,7 +10,8 @@
 //   valgrind --tool=callgrind build/bench_frames --profile   # one profile of all the frames, for
 //                                                            # callgrind_annotate
 //   ... --only NAME     plays one mode alone (battle, solo, menu, level1, sound, music, join, flood)
-//   ... --worst         also prints the numbers of each mode's five costliest ordinary frames
+//   ... --worst         also prints the numbers of each mode's five costliest ordinary frames, and of
+//                       its start frames
 //   ... --keep-starts   under callgrind, keeps the statistics dump of every start frame (the first frame
 //                       of a battle, a level or a page) and names it, for callgrind_annotate
 //   ... --profile --frame N   the profile (the first dump) holds only frame N of the mode played
@@ -549,6 +550,12 @@ void Report(const Tally* t)
                     std::printf(" #%d (%.0f)", i, cost);
                     break;
                 }
+            }
+        }
+        std::printf("\n        start frames:");
+        for (int i = 0; i < t->count; i++) {
+            if (t->is_start[i]) {
+                std::printf(" #%d (%.0f)", i, t->costs[i]);
             }
         }
         std::printf("\n");

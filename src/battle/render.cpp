@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/sys.h"
 #include "base/timer.h"
@@ -444,6 +445,41 @@ void DrawFallEffects(PlayerField* field)
     }
 }
 
+namespace {
+
+// Everything the guide's path is traced from: the same inputs give the same dots.
+struct GuidePathInputs {
+    double angle;
+    int field_left;
+    int field_top;
+    int field_width;
+    int column_count;
+    int row_parity;
+    int dot_w;
+    int dot_h;
+    int grid[GRID_COLUMNS][GRID_ROWS];
+};
+GuidePathInputs traced_from; // those of the dots in aim_guide_points
+bool traced_from_set = false;
+
+GuidePathInputs PathInputs(const PlayerField* field)
+{
+    GuidePathInputs in;
+    std::memset(&in, 0, sizeof in); // compared whole, padding included
+    in.angle = field->angle;
+    in.field_left = field->field_left;
+    in.field_top = field->field_top;
+    in.field_width = field_width;
+    in.column_count = column_count;
+    in.row_parity = field->row_parity;
+    in.dot_w = rond_angle->w;
+    in.dot_h = rond_angle->h;
+    std::memcpy(in.grid, field->grid, sizeof in.grid);
+    return in;
+}
+
+} // namespace
+
 // The logical y of the centre of the lowest bubble's cell (as the collision test takes it), or −1 when
 // the grid is empty. A bubble centred 26 units or more below it touches none.
 static double LowestBubbleCentreY(const PlayerField* field)
@@ -473,6 +509,18 @@ void DrawAimGuide()
     }
     guide_Begin(rond_angle, field->field_background, field->field_left - FIELD_BACKGROUND_INSET_X,
                 FIELD_BACKGROUND_Y);
+
+    // While the launcher, the field and its bubbles stand, the path is the one traced last.
+    const GuidePathInputs inputs = PathInputs(field);
+    if (aim_guide_count > 0 && traced_from_set && std::memcmp(&inputs, &traced_from, sizeof inputs) == 0) {
+        for (int i = 0; i < aim_guide_count; i += 2) {
+            guide_Add(static_cast<int>(aim_guide_points[i]), static_cast<int>(aim_guide_points[i + 1]));
+        }
+        guide_Queue();
+        return;
+    }
+    traced_from = inputs;
+    traced_from_set = true;
 
     // (px, py) is the top-left of a bubble travelling along the launcher's direction.
     // The direction changes only at a wall, so its sine and cosine are taken once per stretch: the same

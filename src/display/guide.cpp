@@ -3,6 +3,7 @@
 #include "display/guide.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 int guide_drawn_frames = 0;
@@ -22,6 +23,10 @@ struct Extent {
     int left, top, right, bottom;
 };
 Extent extents[2];
+constexpr Extent NO_EXTENT = {SHRT_MAX, SHRT_MAX, SHRT_MIN, SHRT_MIN};
+// Whether each list's dots go up the screen, each at or above the one before (a guide's path always
+// climbs), so that the dots reaching a band of rows are found by halving the list.
+bool climbing[2];
 int current = 0; // lists[current] holds this frame's dots, the other list the previous frame's
 
 SDL_Surface* dot_picture = nullptr;
@@ -199,6 +204,38 @@ struct DotPixel {
 constexpr int DOT_PIXELS_MAX = 64 * 64;
 DotPixel dot_pixels[DOT_PIXELS_MAX];
 int dot_pixel_count = 0;
+// The same pixels as runs along the rows: the colours dot_colours[first] and the length − 1 after it.
+struct DotRun {
+    int offset; // of its first pixel, from the dot's top-left on the screen
+    int first;  // its first colour in dot_colours
+    int length;
+};
+DotRun dot_runs[DOT_PIXELS_MAX];
+Uint16 dot_colours[DOT_PIXELS_MAX]; // dot_pixels' colours, in their order
+int dot_run_count = 0;
+
+// Copies n 16-bit pixels; the short runs of a dot and of its patch by a copy of fixed size.
+inline void CopyPixels(Uint16* to, const Uint16* from, int n)
+{
+    switch (n) {
+    case 2:
+        std::memcpy(to, from, 2 * sizeof(Uint16));
+        break;
+    case 4:
+        std::memcpy(to, from, 4 * sizeof(Uint16));
+        break;
+    case 6:
+        std::memcpy(to, from, 6 * sizeof(Uint16));
+        break;
+    case 8:
+        std::memcpy(to, from, 8 * sizeof(Uint16));
+        break;
+    default:
+        for (int i = 0; i < n; i++) {
+            to[i] = from[i];
+        }
+    }
+}
 
 // Whether a w × h rectangle at (x, y) lies inside the screen's clip rectangle.
 bool InsideClip(int x, int y, int w, int h)
@@ -217,6 +254,7 @@ Uint16* ScreenAt(int x, int y)
 bool ListDotPixels()
 {
     dot_pixel_count = 0;
+    dot_run_count = 0;
     if (!display_CopiesDirectly(dot_picture, GP2Xscreen) ||
         dot_picture->w * dot_picture->h > DOT_PIXELS_MAX || GP2Xscreen->pitch % 2 != 0) {
         return false;
@@ -229,6 +267,12 @@ bool ListDotPixels()
                                                           y * dot_picture->pitch);
         for (int x = 0; x < dot_picture->w; x++) {
             if (!keyed || row[x] != key) {
+                const bool continues = x > 0 && (!keyed || row[x - 1] != key);
+                if (!continues) {
+                    dot_runs[dot_run_count++] = {y * screen_row + x, dot_pixel_count, 0};
+                }
+                dot_runs[dot_run_count - 1].length++;
+                dot_colours[dot_pixel_count] = row[x];
                 dot_pixels[dot_pixel_count++] = {y * screen_row + x, static_cast<Sint16>(x),
                                                  static_cast<Sint16>(y), row[x]};
             }
@@ -291,16 +335,10 @@ SDL_Rect HalvedExtent(int list)
 }
 
 // Copies a w × h block of 16-bit pixels; the dot's own width gets a copy of fixed size a row.
-template <int W> void CopyBlock(Uint16* to, int to_pitch, const Uint16* from, int from_pitch, int w, int h)
+void CopyBlock(Uint16* to, int to_pitch, const Uint16* from, int from_pitch, int w, int h)
 {
     for (int row = 0; row < h; row++) {
-        if constexpr (W > 0) {
-            std::memcpy(to, from, W * sizeof(Uint16));
-        } else {
-            for (int column = 0; column < w; column++) {
-                to[column] = from[column];
-            }
-        }
+        CopyPixels(to, from, w);
         to += to_pitch;
         from += from_pitch;
     }
@@ -334,11 +372,7 @@ bool CopyAllPatches(int list)
         const int y = dots[i].y / 2;
         Uint16* to = screen + y * to_pitch + x;
         const Uint16* from = background + (y - origin_y) * from_pitch + (x - origin_x);
-        if (w == 6) {
-            CopyBlock<6>(to, to_pitch, from, from_pitch, w, h);
-        } else {
-            CopyBlock<0>(to, to_pitch, from, from_pitch, w, h);
-        }
+        CopyBlock(to, to_pitch, from, from_pitch, w, h);
     }
     return true;
 }
@@ -432,8 +466,8 @@ void DrawAllDots()
         const int y = dots[i].y / 2;
         if (all_inside || (direct && InsideClip(x, y, dot_picture->w, dot_picture->h))) {
             Uint16* to = screen + y * to_pitch + x;
-            for (int k = 0; k < dot_pixel_count; k++) {
-                to[dot_pixels[k].offset] = dot_pixels[k].colour;
+            for (int k = 0; k < dot_run_count; k++) {
+                CopyPixels(to + dot_runs[k].offset, dot_colours + dot_runs[k].first, dot_runs[k].length);
             }
         } else {
             BlitDot(dots[i]);
@@ -502,6 +536,8 @@ void guide_Begin(SDL_Surface* dot, SDL_Surface* background, int background_x, in
 {
     current = 1 - current;
     counts[current] = 0;
+    extents[current] = NO_EXTENT;
+    climbing[current] = true;
     serial++;
     dot_picture = dot;
     patch_background = background;
@@ -516,18 +552,15 @@ bool guide_Add(int x, int y)
     if (counts[current] >= GUIDE_DOTS_MAX) {
         return false;
     }
-    const auto sx = static_cast<Sint16>(x);
-    const auto sy = static_cast<Sint16>(y);
+    const int sx = static_cast<Sint16>(x);
+    const int sy = static_cast<Sint16>(y);
     Extent& e = extents[current];
-    if (counts[current] == 0) {
-        e = {sx, sy, sx, sy};
-    } else {
-        e.left = std::min(e.left, static_cast<int>(sx));
-        e.top = std::min(e.top, static_cast<int>(sy));
-        e.right = std::max(e.right, static_cast<int>(sx));
-        e.bottom = std::max(e.bottom, static_cast<int>(sy));
-    }
-    lists[current][counts[current]++] = {sx, sy};
+    climbing[current] = climbing[current] && sy <= e.top; // e.top: the last dot's, while climbing
+    e.left = std::min(e.left, sx);
+    e.top = std::min(e.top, sy);
+    e.right = std::max(e.right, sx);
+    e.bottom = std::max(e.bottom, sy);
+    lists[current][counts[current]++] = {static_cast<Sint16>(sx), static_cast<Sint16>(sy)};
     return true;
 }
 
@@ -551,6 +584,8 @@ void guide_Queue()
 void guide_Forget()
 {
     counts[current] = 0;
+    extents[current] = NO_EXTENT;
+    climbing[current] = true;
     drawn_serial = -1;
 }
 
@@ -581,15 +616,33 @@ bool guide_IsRecord(const FillRecord& record)
 
 bool guide_Reaches(const FillRecord& record, const SDL_Rect& screen_rect)
 {
-    const bool patches = record.surface == &patch_marker;
-    const GuideDot* dots = patches ? Previous() : lists[current];
-    const int count = patches ? PreviousCount() : counts[current];
-    if (!Overlaps(display_HalveRect(Bounds(patches ? 1 - current : current)), screen_rect)) {
+    const int list = record.surface == &patch_marker ? 1 - current : current;
+    const GuideDot* dots = lists[list];
+    const int count = counts[list];
+    if (!Overlaps(display_HalveRect(Bounds(list)), screen_rect)) {
         return false;
     }
-    for (int i = 0; i < count; i++) {
-        if (Overlaps(HalfDot(dots[i]), screen_rect)) {
+    int first = 0;
+    if (climbing[list] && dot_picture != nullptr) {
+        // Skips the dots below the rectangle (halved tops at or past its bottom), the list's first ones.
+        const int below = screen_rect.y + screen_rect.h;
+        int last = count;
+        while (first < last) {
+            const int middle = (first + last) / 2;
+            if (dots[middle].y / 2 >= below) {
+                first = middle + 1;
+            } else {
+                last = middle;
+            }
+        }
+    }
+    for (int i = first; i < count; i++) {
+        const SDL_Rect dot = HalfDot(dots[i]);
+        if (Overlaps(dot, screen_rect)) {
             return true;
+        }
+        if (climbing[list] && dot.y + dot.h <= screen_rect.y) {
+            return false; // this dot and all after it are above the rectangle
         }
     }
     return false;

@@ -815,6 +815,63 @@ TEST_F(AimGuideTest, AFullStoreStopsTheGuide)
     EXPECT_GT(back_fill_count, 0);
 }
 
+// While nothing the path depends on changes, the guide's dots are the last frame's; a change to any of
+// it gives the dots a fresh trace gives.
+TEST_F(AimGuideTest, ThePathIsTracedAgainWhenAnythingItDependsOnChanges)
+{
+    // Straight up, past a bubble 16 units beside the path; with the rows shifted the other way it is 32
+    // units beside it, out of reach.
+    const char* const grid = "--------\n -------\n----0---\n";
+    const int saved_columns = column_count;
+    const int saved_width = field_width;
+    struct Case {
+        const char* what;
+        void (*change)(PlayerField* field);
+    };
+    const Case cases[] = {
+        {"a step of the launcher", [](PlayerField* f) { f->angle += 1.7; }},
+        {"a row of bubbles added",
+         [](PlayerField* f) {
+             for (int column = 0; column < 8; column++) {
+                 f->grid[column][5] = 3;
+             }
+         }},
+        {"the ceiling down a row", [](PlayerField* f) { f->field_top += 28; }},
+        {"the rows' shift", [](PlayerField* f) { f->row_parity = 1 - f->row_parity; }},
+        {"a wider field",
+         [](PlayerField*) {
+             column_count = 9;
+             field_width = 9 * 32;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit_SetGrid(p1, grid);
+        p1->angle = 90.0;
+        aim_guide_count = 0;
+        DrawAimGuide();
+        const std::vector<Dot> before = Dots();
+        c.change(p1);
+        DrawAimGuide();
+        const std::vector<Dot> kept = Dots();
+        aim_guide_count = 0; // a new battle: traced afresh
+        DrawAimGuide();
+        const std::vector<Dot> fresh = Dots();
+        column_count = saved_columns;
+        field_width = saved_width;
+        ASSERT_EQ(kept.size(), fresh.size());
+        bool moved = kept.size() != before.size();
+        for (size_t i = 0; i < kept.size(); i++) {
+            EXPECT_TRUE(kept[i].x == fresh[i].x && kept[i].y == fresh[i].y) << i;
+            moved = moved || kept[i].x != before[i].x || kept[i].y != before[i].y;
+        }
+        EXPECT_TRUE(moved) << "the change moves the guide";
+        testkit_ResetField(p1, LEFT);
+        p1->field_background = bg_playable_1p_court;
+        testkit_ClearQueues();
+    }
+}
+
 // The guide's run of dots against the queues as they were: every dot of the previous frame patched and
 // every dot of this one drawn, a record each. Over a sequence of frames (still, turning, bouncing off
 // the walls, cut short by bubbles, with a bubble flying or falling over the dots, a frame whose fills are
