@@ -102,8 +102,8 @@ int dump_number = 0;
 std::timespec frame_start_time;
 
 // Instructions since the last dump, read back from the dump callgrind has just written, which is then
-// removed unless `keep` asks for it to stay.
-double ReadDump(bool keep = false)
+// removed, unless `kept` names what it holds: it is then kept, and named with its figure.
+double ReadDump(const char* kept = nullptr)
 {
     char path[PATH_SIZE + 16];
     std::snprintf(path, sizeof path, "%s.%d", dump_base, ++dump_number);
@@ -123,8 +123,8 @@ double ReadDump(bool keep = false)
         }
     }
     std::fclose(file);
-    if (keep) {
-        std::printf("start frame of %s: %.0f instructions, profile in %s\n", tally->name, instructions, path);
+    if (kept != nullptr) {
+        std::printf("%s, %s: %.0f instructions, profile in %s\n", tally->name, kept, instructions, path);
     } else {
         std::remove(path);
     }
@@ -168,7 +168,7 @@ void EndFrame()
     double cost;
     if (under_callgrind) {
         CALLGRIND_DUMP_STATS;
-        cost = ReadDump(keep_starts && next_frame_is_start);
+        cost = ReadDump(keep_starts && next_frame_is_start ? "start frame" : nullptr);
     } else {
         cost = MicrosecondsSince(frame_start_time);
     }
@@ -278,7 +278,7 @@ void MixThenEndFrame()
     std::timespec mixing_start;
     if (under_callgrind) {
         CALLGRIND_DUMP_STATS;
-        game_cost = ReadDump();
+        game_cost = ReadDump(keep_starts && next_frame_is_start ? "start frame, the game's part" : nullptr);
         CALLGRIND_ZERO_STATS;
     } else {
         game_cost = MicrosecondsSince(frame_start_time);
@@ -287,7 +287,7 @@ void MixThenEndFrame()
     MixOneFrame();
     if (under_callgrind) {
         CALLGRIND_DUMP_STATS;
-        mixing_cost = ReadDump();
+        mixing_cost = ReadDump(keep_starts && next_frame_is_start ? "start frame, its mixing" : nullptr);
     } else {
         mixing_cost = MicrosecondsSince(mixing_start);
     }
