@@ -367,6 +367,8 @@ void PlayBattles()
 // duel's music as well when asked.
 void PlayBattlesWithSound(int with_music)
 {
+    sound_device_format =
+        SOUND_HANDHELD_FORMAT; // what the handheld asks for, though SDL here is sdl12-compat
     sound_Init();
     if (with_music) {
         setenv("ZORBIX_MUSIC", "1", 1);

@@ -11,11 +11,13 @@
 #include "display/display.h"
 #include "frame/frame.h"
 #include "menu/menu.h"
+#include "sound/sound.h"
 
 int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    sound_device_format = SOUND_HANDHELD_FORMAT; // the handheld's start-up, though SDL here is sdl12-compat
     frame_StartUp(argc, argv);
     display_present = 0;
     MenuState state = {};

@@ -20,10 +20,10 @@ namespace {
 SDL_AudioSpec captured_spec;
 int audio_captured = 0;
 
-// The game's device format (sound.h).
-constexpr int RATE = SOUND_RATE;
+// The handheld's device format (sound.h).
+constexpr int RATE = SOUND_HANDHELD_FORMAT.rate;
 constexpr int CHANNELS = SOUND_OUTPUT_CHANNELS;
-constexpr int BUFFER_SAMPLES = SOUND_BUFFER_SAMPLES;
+constexpr int BUFFER_SAMPLES = SOUND_HANDHELD_FORMAT.buffer_samples;
 constexpr int BUFFER_BYTES = BUFFER_SAMPLES * CHANNELS * 2;
 
 void PutLittle(FILE* out, unsigned value, int bytes)

@@ -15,12 +15,14 @@
 #include <SDL_mixer.h>
 
 #include "base/progress.h"
+#include "display/display.h"
 #include "display/notice.h"
 
 int sound_ready = 0;
 int sound_on = 0;
 int sound_hushed = 0;
 SoundRequest sound_requests[SOUND_EFFECT_COUNT];
+SoundFormat sound_device_format = {0, 0};
 
 namespace {
 
@@ -49,9 +51,15 @@ constexpr int PAN_FAR_GAIN_PERCENT = 45;           // the side away from the fie
 // plays from the centre.
 constexpr int PAN_BUFFER_SAMPLES = 1 << 20;
 
+// Room for the effects doubled to the desktop's rate (device-format samples); an effect that does not
+// fit is converted by SDL.
+constexpr int DOUBLED_BUFFER_SAMPLES = 1 << 20;
+
 Mix_Chunk* chunks[SOUND_FILE_COUNT][PAN_COUNT];
 Sint16 pan_buffer[PAN_BUFFER_SAMPLES];
 int pan_buffer_used = 0;
+Sint16 doubled_buffer[DOUBLED_BUFFER_SAMPLES];
+int doubled_buffer_used = 0;
 int toggle_key_was_down = 0;
 
 void SayNoSound(const char* function, const char* what, const char* reason)
@@ -102,7 +110,8 @@ int OpenDevice()
         failed = "SDL_InitSubSystem()";
         what = "Aucune sortie audio";
         std::snprintf(reason, sizeof reason, "%s", SDL_GetError());
-    } else if (Mix_OpenAudio(SOUND_RATE, AUDIO_S16SYS, SOUND_OUTPUT_CHANNELS, SOUND_BUFFER_SAMPLES) < 0) {
+    } else if (Mix_OpenAudio(sound_device_format.rate, AUDIO_S16SYS, SOUND_OUTPUT_CHANNELS,
+                             sound_device_format.buffer_samples) < 0) {
         failed = "Mix_OpenAudio()";
         what = "Impossible d'ouvrir la sortie audio";
         std::snprintf(reason, sizeof reason, "%s", Mix_GetError());
@@ -167,6 +176,7 @@ void FreeChunks()
         }
     }
     pan_buffer_used = 0;
+    doubled_buffer_used = 0;
 }
 
 // Opens a sound file for SDL_mixer, or returns null with *reason set. Anything but a regular file is
@@ -202,14 +212,66 @@ SDL_RWops* OpenSoundFile(const char* name, const char** reason)
     return file;
 }
 
+// An effect at SOUND_EFFECTS_RATE, 16-bit mono, made into 16-bit stereo at twice that rate, on both
+// sides: each sample, then the point halfway to the next on the cubic through its neighbours (within some
+// 50 dB of a high-quality resampler's for our effects). Null when the file is of another format or does
+// not fit, the file then read again from its start.
+Mix_Chunk* DoubledEffect(SDL_RWops* file)
+{
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 bytes = 0;
+    if (SDL_LoadWAV_RW(file, 0, &spec, &data, &bytes) == nullptr) {
+        SDL_RWseek(file, 0, RW_SEEK_SET);
+        return nullptr;
+    }
+    const int count = static_cast<int>(bytes / sizeof(Sint16));
+    Mix_Chunk* chunk = nullptr;
+    if (spec.freq == SOUND_EFFECTS_RATE && spec.channels == 1 && spec.format == AUDIO_S16SYS &&
+        4 * count <= DOUBLED_BUFFER_SAMPLES - doubled_buffer_used) {
+        const Sint16* source = reinterpret_cast<const Sint16*>(data);
+        Sint16* copy = doubled_buffer + doubled_buffer_used;
+        auto at = [&](int i) { return i >= 0 && i < count ? static_cast<int>(source[i]) : 0; };
+        for (int i = 0; i < count; i++) {
+            int between = (9 * (at(i) + at(i + 1)) - at(i - 1) - at(i + 2)) / 16;
+            between = between < -32768 ? -32768 : (between > 32767 ? 32767 : between);
+            copy[4 * i] = copy[4 * i + 1] = source[i];
+            copy[4 * i + 2] = copy[4 * i + 3] = static_cast<Sint16>(between);
+        }
+        chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(copy),
+                                  static_cast<Uint32>(4 * count * sizeof(Sint16)));
+        if (chunk != nullptr) {
+            doubled_buffer_used += 4 * count;
+        }
+    }
+    SDL_FreeWAV(data);
+    if (chunk == nullptr) {
+        SDL_RWseek(file, 0, RW_SEEK_SET);
+    }
+    return chunk;
+}
+
 int LoadEffects()
 {
     // SDL 2 under sdl12-compat plays a cut-off WAV file up to where it stops, unless told to refuse it.
     setenv("SDL_WAVE_TRUNCATION", "strict", 0);
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    const int doubled = Mix_QuerySpec(&rate, &format, &channels) != 0 && rate == 2 * SOUND_EFFECTS_RATE &&
+                        format == AUDIO_S16SYS && channels == SOUND_OUTPUT_CHANNELS;
     for (int i = 0; i < SOUND_FILE_COUNT; i++) {
         const char* reason = nullptr;
         SDL_RWops* file = OpenSoundFile(SOUND_FILES[i], &reason);
-        chunks[i][PAN_CENTRE] = file != nullptr ? Mix_LoadWAV_RW(file, 1) : nullptr;
+        chunks[i][PAN_CENTRE] = nullptr;
+        if (file != nullptr && doubled) {
+            chunks[i][PAN_CENTRE] = DoubledEffect(file);
+        }
+        if (file != nullptr && chunks[i][PAN_CENTRE] != nullptr) {
+            SDL_RWclose(file);
+        } else if (file != nullptr) {
+            chunks[i][PAN_CENTRE] = Mix_LoadWAV_RW(file, 1);
+        }
         if (chunks[i][PAN_CENTRE] == nullptr) {
             char what[128];
             std::snprintf(what, sizeof what, "Impossible de charger \"%s\"", SOUND_FILES[i]);
@@ -261,6 +323,9 @@ void sound_Init()
     const char* asked = std::getenv("ZORBIX_SOUND");
     if (asked != nullptr && std::strcmp(asked, "0") == 0) {
         return;
+    }
+    if (sound_device_format.rate == 0) {
+        sound_device_format = display_IsCompat() ? SOUND_DESKTOP_FORMAT : SOUND_HANDHELD_FORMAT;
     }
     if (OpenDevice() < 0) {
         return;

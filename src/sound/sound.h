@@ -20,15 +20,26 @@ enum SoundEffect {
     SOUND_EFFECT_COUNT
 };
 
-// The audio device's format, on the handheld and the desktop alike: 22050 Hz, 16-bit stereo. The music
-// is mixed by libmikmod at the device's rate, some 120 instructions a sample frame for our modules, so
-// this rate costs half of 44100's (about 44 000 instructions a frame against 82 000 on the handheld);
-// neither the music nor the effects have anything above 5 kHz to lose. The effects are shipped at this
-// rate, so that loading them only doubles their mono into stereo. Stereo, so that each duel field
-// sounds from its side (mono would save another 20 000 a frame).
-constexpr int SOUND_RATE = 22050;
+// The audio device's format. The handheld's: 22050 Hz, 16-bit stereo. The music is mixed by libmikmod at
+// the device's rate, some 115 instructions a sample frame for our modules, so this rate costs half of
+// 44100's (about 43 000 instructions a frame against 82 000), and neither the music nor the effects have
+// anything above 5 kHz to lose. Stereo, so that each duel field sounds from its side (mono would save
+// another 18 000 a frame). The desktop's (sdl12-compat): 44100 Hz, the rate SDL 2's devices run at; asked
+// for 22050, SDL 2 resampled on its audio thread, some 390 000 instructions a frame.
+struct SoundFormat {
+    int rate;
+    int buffer_samples; // about 23 ms either way: short enough to follow the picture
+};
+constexpr SoundFormat SOUND_HANDHELD_FORMAT = {22050, 512};
+constexpr SoundFormat SOUND_DESKTOP_FORMAT = {44100, 1024};
 constexpr int SOUND_OUTPUT_CHANNELS = 2;
-constexpr int SOUND_BUFFER_SAMPLES = 512; // about 23 ms: short enough to follow the picture
+// The effects' own rate, the handheld's: loading them there only doubles their mono into stereo, and on
+// the desktop each sample is doubled too (SDL 2's resampler took 160 million instructions at start-up).
+constexpr int SOUND_EFFECTS_RATE = 22050;
+
+// The format sound_Init opens the device with: rate 0 (the default) chooses the handheld's or the
+// desktop's by the SDL the game runs on; a benchmark sets the handheld's before.
+extern SoundFormat sound_device_format;
 
 constexpr int POP_PITCH_STEPS = 6; // one step higher for each bubble beyond the smallest group
 constexpr int SOUND_CENTRE = 320;  // logical x of sounds that come from no field (the menu)

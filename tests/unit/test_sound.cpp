@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,6 +218,51 @@ TEST_F(SoundDevice, PlaysOnAFreeChannelAndMSwitchesItOffAndOn)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "sound: off\nsound: on\n");
     sound_Play(SOUND_LAUNCH, 0, SOUND_CENTRE);
     EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
+// Each device rate plays an effect as its file holds it: at the effects' own rate their mono is doubled
+// into stereo, at the desktop's twice that rate each sample is kept and a point put between it and the
+// next.
+TEST_F(SoundDevice, EffectsPlayAsTheirFilesAtEitherDevicesRate)
+{
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 bytes = 0;
+    ASSERT_NE(SDL_LoadWAV("sfx/launch.wav", &spec, &data, &bytes), nullptr);
+    ASSERT_EQ(spec.freq, SOUND_EFFECTS_RATE);
+    const Sint16* source = reinterpret_cast<const Sint16*>(data);
+    const int count = static_cast<int>(bytes / 2);
+    for (const SoundFormat format : {SOUND_HANDHELD_FORMAT, SOUND_DESKTOP_FORMAT}) {
+        sound_device_format = format;
+        ASSERT_EQ(Start(), "") << format.rate;
+        sound_Play(SOUND_LAUNCH, 0, SOUND_CENTRE);
+        const Mix_Chunk* chunk = Mix_GetChunk(0);
+        ASSERT_EQ(Mix_Playing(0), 1) << format.rate;
+        const int step = format.rate / SOUND_EFFECTS_RATE; // device sample frames a sample of the file
+        ASSERT_EQ(chunk->alen, static_cast<Uint32>(count * step * SOUND_OUTPUT_CHANNELS * 2)) << format.rate;
+        const Sint16* played = reinterpret_cast<const Sint16*>(chunk->abuf);
+        for (int i = 0; i < count * step; i++) {
+            ASSERT_EQ(played[2 * i], played[2 * i + 1]) << format.rate << ", sample frame " << i;
+            if (i % step == 0) {
+                ASSERT_EQ(played[2 * i], source[i / step]) << format.rate << ", sample frame " << i;
+            } else {
+                // Within the range of the four samples around it, and an eighth of it beyond.
+                int low = 32767;
+                int high = -32768;
+                for (int k = i / step - 1; k <= i / step + 2; k++) {
+                    const int value = k >= 0 && k < count ? source[k] : 0;
+                    low = std::min(low, value);
+                    high = std::max(high, value);
+                }
+                const int slack = (high - low) / 8 + 1;
+                ASSERT_GE(played[2 * i], low - slack) << format.rate << ", sample frame " << i;
+                ASSERT_LE(played[2 * i], high + slack) << format.rate << ", sample frame " << i;
+            }
+        }
+        sound_Quit();
+    }
+    sound_device_format = {0, 0};
+    SDL_FreeWAV(data);
 }
 
 // Switched off in an earlier session: the next start is silent, and says so as the switch does.
