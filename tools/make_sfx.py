@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Synthesises every sound effect the game plays into sfx/: 16-bit mono WAV files at 22050 Hz,
-the rate the game opens the audio device at (no resampling at start-up).
+the rate the handheld opens the audio device at (no resampling at start-up; a desktop, at 44100 Hz,
+doubles each sample as it loads them).
 
 The output is committed, so the game never needs this script. Run it with Debian's Python, which has
 numpy (python3-numpy), from anywhere:  /usr/bin/python3 tools/make_sfx.py [output directory]

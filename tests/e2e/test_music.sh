@@ -13,8 +13,8 @@ e2e_start_xvfb
 here="$(cd "$(dirname "$0")" && pwd)"
 sfx="$PWD/sfx"
 recording="$E2E_TMP/audio.raw"
-# SDL 2's disk driver records 16-bit stereo (4 bytes a sample frame) at 44100 Hz: the game mixes at
-# 22050 Hz and SDL 2, under sdl12-compat, resamples that to the recording's rate.
+# SDL 2's disk driver records 16-bit stereo (4 bytes a sample frame) at the rate the game opens its
+# device at on a desktop (sdl12-compat): 44100 Hz.
 rate=44100
 effects="launch pop1 pop2 pop3 pop4 pop5 pop6 menu_move menu_press"
 

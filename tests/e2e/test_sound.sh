@@ -15,8 +15,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 sfx="$PWD/sfx"
 recording="$E2E_TMP/audio.raw"
 rate=""
-# SDL 2's disk driver writes 16-bit stereo at a rate of its own (the game mixes at 22050 Hz, which SDL 2
-# resamples to it; the rate is found again from the recording), faster than real time: the recording is
+# SDL 2's disk driver writes 16-bit stereo at the rate the device was opened with (on a desktop the game
+# asks for 44100 Hz; the rate is found again from the recording), faster than real time: the recording is
 # measured by its size when something happens, and looked at once the game has ended.
 effects="launch pop1 pop2 pop3 pop4 pop5 pop6 menu_move menu_press"
 # The effects are looked for alone: the music (test_music.sh hears it with them) stays off.
