@@ -408,29 +408,16 @@ static void WorldPath(char* path, size_t size, int world)
     std::snprintf(path, size, "gfx/background/world%d.jpg", world);
 }
 
-// The scenes of CLASSIC ADVENTURE's worlds after the beach are decoded when each is first shown, not here
-// (they were a fifth of the start-up, and most sessions see few of them): at start-up each file is only
-// opened and looked at, so that a scene missing, no regular file, cut short or of the wrong size still
-// stops the program before the first menu, with the message it would have had. A scene whose header
-// gives no size is decoded here at once, so that a file the decoder refuses is refused here too.
-static void CheckWorlds()
+// The scenes of CLASSIC ADVENTURE's worlds after the beach are decoded here with the other pictures, so
+// that no frame decodes one (some 5 M instructions each, more than a frame of the handheld) and nothing
+// is allocated after start-up. A scene missing, no regular file, cut short, of the wrong size or refused
+// by the decoder stops the program before the first menu.
+static void LoadWorlds()
 {
     char path[PATH_SIZE];
     for (int world = 1; world < WORLD_COUNT; world++) {
         WorldPath(path, sizeof path, world);
-        SDL_RWops* stream = picturecheck_OpenPicture(path, "IMG_Load");
-        if (stream == nullptr) {
-            sys_Fatal(
-                "Dans le fichier chargement.c (fonction IMG_Load): Impossible de charger l'image \"%s\". "
-                "Raison: %s\n",
-                path, SDL_GetError());
-        }
-        picturecheck_CheckEnd(path, stream);
-        const bool sized = picturecheck_CheckHeader(path, stream);
-        SDL_RWclose(stream);
-        if (!sized) {
-            chargement_WorldScene(world);
-        }
+        world_backgrounds[world] = LoadSurfaceIMG(path);
     }
 }
 
@@ -438,11 +425,6 @@ SDL_Surface* chargement_WorldScene(int world)
 {
     if (world < 1 || world >= WORLD_COUNT) {
         return nullptr;
-    }
-    if (world_backgrounds[world] == nullptr) {
-        char path[PATH_SIZE];
-        WorldPath(path, sizeof path, world);
-        world_backgrounds[world] = LoadSurfaceIMG(path);
     }
     return world_backgrounds[world];
 }
@@ -486,7 +468,6 @@ void LoadAllSurfaces()
 
     bg_plage_1j = LoadSurfaceIMG("gfx/background/plage_1j.jpg");
     bg_plage_2j = LoadSurfaceIMG("gfx/background/plage_2j.jpg");
-    CheckWorlds();
     bg_full_menu = LoadSurfaceIMG("gfx/background/bg_full_menu.jpg");
     bg_playable_1p_court = LoadSurfaceIMG("gfx/background/bg_playable_1p_court.jpg");
     bg_playable_1p_long = LoadSurfaceIMG("gfx/background/bg_playable_1p_long.jpg");
@@ -519,8 +500,12 @@ void LoadAllSurfaces()
     static const int BUTTON_GROUP_2_CELLS[] = {360};
     ShowProgress(BUTTON_GROUP_2_CELLS, 1);
     LoadButtons(BUTTON_GROUP_2_END, BUTTON_COUNT);
-    static const int BUTTON_GROUP_3_CELLS[] = {376, 392, 408, 424}; // the gap up to ')' is now full
-    ShowProgress(BUTTON_GROUP_3_CELLS, 4);
+    static const int BUTTON_GROUP_3_CELLS[] = {376, 392};
+    ShowProgress(BUTTON_GROUP_3_CELLS, 2);
+
+    LoadWorlds();
+    static const int WORLD_CELLS[] = {408, 424}; // the gap up to ')' is now full
+    ShowProgress(WORLD_CELLS, 2);
 
     DrawTitleScreen();
 }

@@ -13,15 +13,14 @@ constexpr int BUBBLE_SHEET_COUNT = 9;                                 // index =
 // CLASSIC ADVENTURE passes through worlds of ten levels, each in front of its own scene: world 0 is the
 // beach (bg_plage_1j, and bg_plage_2j behind the long field), worlds 1 … 9 have one picture each,
 // gfx/background/world<n>.jpg, behind either field.
-// Those nine are decoded when first shown (chargement_WorldScene), the files only checked at start-up.
+// Those nine are decoded at start-up with the other pictures.
 constexpr int WORLD_COUNT = 10;
 
 extern SDL_Surface* font_sheets[FONT_SHEET_COUNT];
 extern SDL_Surface* bubble_sheets[BUBBLE_SHEET_COUNT];
 extern SDL_Surface* bg_plage_1j;
 extern SDL_Surface* bg_plage_2j;
-extern SDL_Surface*
-    world_backgrounds[WORLD_COUNT]; // index = world; 0, the beach, stays null; null until shown
+extern SDL_Surface* world_backgrounds[WORLD_COUNT]; // index = world; 0, the beach, stays null
 extern SDL_Surface* bg_full_menu;
 extern SDL_Surface* bg_playable_1p_court;
 extern SDL_Surface* bg_playable_1p_long;
@@ -56,8 +55,6 @@ SDL_Surface* LoadSurfaceBMP(const char* file_name, int use_colour_key, int red, 
 SDL_Surface* LoadSurfaceIMG(const char* file_name);
 void FreeSurfaceSafe(SDL_Surface* surface);
 void LoadAllSurfaces();
-// The scene of world 1 … 9, decoded on its first call (some 4.5 M instructions, a few frames of the
-// handheld, made where a level or the level chooser is drawn whole); null for any other world. A scene
-// that cannot be decoded then ends the program as at start-up.
+// The scene of world 1 … 9, decoded at start-up; null for any other world.
 SDL_Surface* chargement_WorldScene(int world);
 void FreeAllSurfaces();

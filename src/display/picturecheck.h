@@ -33,7 +33,3 @@ SDL_RWops* picturecheck_OpenPicture(const char* file_name, const char* loader_fu
 void picturecheck_CheckPicture(const char* file_name, SDL_RWops* file, const SDL_Surface* picture);
 // The first half of that check, on a file not decoded yet: a file cut short ends the program.
 void picturecheck_CheckEnd(const char* file_name, SDL_RWops* file);
-// The second half, on a JPEG or PNG file not decoded yet: the size its header gives is held to the size
-// the game draws it at, and a wrong one ends the program as above. False, having checked nothing, when
-// the header gives no size (another format, or a header the decoder would refuse).
-bool picturecheck_CheckHeader(const char* file_name, SDL_RWops* file);

@@ -465,8 +465,8 @@ TEST_F(Pictures, PictureThatIsNoRegularFileEndsTheProgramNamingIt)
 
 // The decoders tell a picture's format by its first bytes, and so does the check for a cut-off end: a
 // whole PNG named .jpg loads, and a PNG named .jpg that is cut short is reported missing its PNG end.
-// The worlds' scenes are decoded when first shown, but their files are looked at during the loading
-// screen: one missing, no regular file or cut short stops the program there, as before.
+// The worlds' scenes are decoded during the loading screen: one missing, no regular file, cut short or
+// refused by the decoder stops the program there.
 TEST_F(Pictures, AWorldSceneIsRefusedAtStartUp)
 {
     testkit_UseDeathTestStyle();
