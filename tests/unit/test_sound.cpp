@@ -186,6 +186,7 @@ class SoundDevice : public testing::Test {
     void TearDown() override
     {
         sound_Quit();
+        sound_device_format = {0, 0}; // chosen by the platform again
     }
 
     // Starts the module and returns what it said on standard error.
@@ -261,7 +262,6 @@ TEST_F(SoundDevice, EffectsPlayAsTheirFilesAtEitherDevicesRate)
         }
         sound_Quit();
     }
-    sound_device_format = {0, 0};
     SDL_FreeWAV(data);
 }
 
