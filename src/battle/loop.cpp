@@ -589,7 +589,7 @@ void PlayMatch()
             progress_NoteLevel(level_number);
         }
         // A level plays its world's theme (going on with it within a world), every duel the duel's.
-        music_Play(game_mode == MODE_SOLO ? music_WorldTheme(level_WorldOf(level_number)) : MUSIC_DUEL);
+        const int theme = game_mode == MODE_SOLO ? music_WorldTheme(level_WorldOf(level_number)) : MUSIC_DUEL;
         left_by_player = 0;
         if (game_mode == MODE_NETWORK && opening_left_by_player == 1) {
             left_by_player = 1;
@@ -601,8 +601,16 @@ void PlayMatch()
         screen_SetFrameClock(fps_window_start);
         fps_frames = 0;
         after_battle_screen = SCREEN_NONE;
+        // A new theme starts after the first frame, which composes the whole screen: starting a module
+        // costs some 95 000 instructions (libmikmod clears its buffers), and a frame later it fades in
+        // all the same.
+        int theme_due = 1;
         while (battle_over == 0 && leave_match == 0 && netbattle_LinkUp()) {
             RunFrame();
+            if (theme_due) {
+                music_Play(theme);
+                theme_due = 0;
+            }
         }
         if (after_battle_screen == SCREEN_GAME_OVER) {
             ShowGameOver();

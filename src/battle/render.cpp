@@ -461,6 +461,7 @@ struct GuidePathInputs {
 };
 GuidePathInputs traced_from; // those of the dots in aim_guide_points
 bool traced_from_set = false;
+GuideDot traced_dots[GUIDE_DOTS_MAX]; // the same dots, as the display's guide takes them
 
 GuidePathInputs PathInputs(const PlayerField* field)
 {
@@ -513,9 +514,7 @@ void DrawAimGuide()
     // While the launcher, the field and its bubbles stand, the path is the one traced last.
     const GuidePathInputs inputs = PathInputs(field);
     if (aim_guide_count > 0 && traced_from_set && std::memcmp(&inputs, &traced_from, sizeof inputs) == 0) {
-        for (int i = 0; i < aim_guide_count; i += 2) {
-            guide_Add(static_cast<int>(aim_guide_points[i]), static_cast<int>(aim_guide_points[i + 1]));
-        }
+        guide_AddRun(traced_dots, aim_guide_count / 2);
         guide_Queue();
         return;
     }
@@ -562,13 +561,15 @@ void DrawAimGuide()
         // Centred on the bubble's centre, summed in this order (not from cx, cy).
         int x = static_cast<int>(field->field_left + px + BUBBLE_SIZE / 2 - rond_angle->w);
         int y = static_cast<int>(field->field_top + py + BUBBLE_SIZE / 2 - rond_angle->h);
-        if (!guide_Add(x, y)) {
+        if (n / 2 >= GUIDE_DOTS_MAX) {
             break;
         }
+        traced_dots[n / 2] = {static_cast<Sint16>(x), static_cast<Sint16>(y)};
         aim_guide_points[n] = x;
         aim_guide_points[n + 1] = y;
         n += 2;
     }
     match_NoteAimGuideCount(n);
+    guide_AddRun(traced_dots, n / 2);
     guide_Queue();
 }

@@ -564,6 +564,27 @@ bool guide_Add(int x, int y)
     return true;
 }
 
+int guide_AddRun(const GuideDot* dots, int n)
+{
+    const int taken = std::max(0, std::min(n, GUIDE_DOTS_MAX - counts[current]));
+    Extent e = extents[current];
+    bool climbs = climbing[current];
+    for (int i = 0; i < taken; i++) {
+        const int x = dots[i].x;
+        const int y = dots[i].y;
+        climbs = climbs && y <= e.top;
+        e.left = std::min(e.left, x);
+        e.top = std::min(e.top, y);
+        e.right = std::max(e.right, x);
+        e.bottom = std::max(e.bottom, y);
+    }
+    extents[current] = e;
+    climbing[current] = climbs;
+    std::memcpy(lists[current] + counts[current], dots, sizeof(GuideDot) * static_cast<size_t>(taken));
+    counts[current] += taken;
+    return taken;
+}
+
 void guide_Queue()
 {
     const SDL_Rect nothing = {0, 0, 0, 0};

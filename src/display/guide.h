@@ -30,6 +30,8 @@ void guide_Begin(SDL_Surface* dot, SDL_Surface* background, int background_x, in
 // Appends a dot with its top-left at the logical point (x, y); false, adding nothing, when the frame
 // already has GUIDE_DOTS_MAX.
 bool guide_Add(int x, int y);
+// Appends the n dots given, as n calls of guide_Add would; returns how many it took.
+int guide_AddRun(const GuideDot* dots, int n);
 // Queues the frame's two records (a duplicate of one already queued is skipped, as any record).
 void guide_Queue();
 // The previous frame's dots are on the screen no more (a battle starts with a screen drawn afresh):
