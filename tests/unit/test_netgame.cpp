@@ -442,6 +442,25 @@ std::string GridOf(const PlayerField* field)
 
 const char* const OPENING_TEXT = "01234567\n 2345670\n45670123\n 6701234\n";
 
+// The pad is read in the opening's waits too, so on a loaded machine the first reads may see the dealt
+// rows still arriving. The opening the battle started with is the last pair of grids seen before
+// anything landed in the mirror below the opening's rows.
+struct OpeningWatch {
+    std::string mirror; // player 2's field, the peer's
+    std::string own;
+    bool passed = false;
+
+    void See()
+    {
+        std::string now = GridOf(&player2_field);
+        passed = passed || now.size() > std::strlen(OPENING_TEXT);
+        if (!passed) {
+            mirror = std::move(now);
+            own = GridOf(&player1_field);
+        }
+    }
+};
+
 // The peer hosts and deals; its shots land in the mirror one per frame; the 17th pushes the row it
 // sent; then it loses, our side wins the battle and shows YOU WIN!; it then leaves during the end
 // screen and the next opening finds the link gone.
@@ -471,12 +490,10 @@ TEST_F(NetMatch, MirrorReplaysThePeersShotsAndItsRowThenTheBattleIsWon)
         }
         p.Close();
     });
-    std::string opening_seen, own_opening, before_push, after_push;
-    MatchSeen seen = Play([&](int frame, Uint8*) {
-        if (frame == 0) {
-            opening_seen = GridOf(p2);
-            own_opening = GridOf(p1);
-        }
+    OpeningWatch opening;
+    std::string before_push, after_push;
+    MatchSeen seen = Play([&](int, Uint8*) {
+        opening.See();
         if (p2->shots_since_push == 16 && before_push.empty()) {
             before_push = GridOf(p2);
         }
@@ -484,8 +501,8 @@ TEST_F(NetMatch, MirrorReplaysThePeersShotsAndItsRowThenTheBattleIsWon)
             after_push = GridOf(p2);
         }
     });
-    EXPECT_EQ(opening_seen, OPENING_TEXT);
-    EXPECT_EQ(own_opening, OPENING_TEXT) << "the joiner's own field opens with the dealt rows";
+    EXPECT_EQ(opening.mirror, OPENING_TEXT);
+    EXPECT_EQ(opening.own, OPENING_TEXT) << "the joiner's own field opens with the dealt rows";
     EXPECT_EQ(before_push, std::string(OPENING_TEXT) + "5-------\n 6------\n5-------\n 6------\n"
                                                        "5-------\n 6------\n5-------\n 6------\n");
     EXPECT_EQ(after_push,
@@ -890,16 +907,14 @@ TEST_F(NetMatch, CellsAndPacketsArrivingInPiecesArePutTogether)
         p.ReadUntilState(NET_STATE_LEFT);
         p.ReadUntilState(-99);
     });
-    std::string opening;
-    MatchSeen seen = Play([&opening, &five_shown](int frame, Uint8*) {
-        if (frame == 0) {
-            opening = GridOf(p2);
-        }
+    OpeningWatch opening;
+    MatchSeen seen = Play([&opening, &five_shown](int, Uint8*) {
+        opening.See();
         if (GridOf(p2) == std::string(OPENING_TEXT) + "56565---\n") {
             five_shown = true;
         }
     });
-    EXPECT_EQ(opening, OPENING_TEXT);
+    EXPECT_EQ(opening.mirror, OPENING_TEXT);
     EXPECT_EQ(GridOf(p2), std::string(OPENING_TEXT) + "56565---\n");
     EXPECT_EQ(seen.peer_gone_text, 1);
     EXPECT_EQ(seen.err, "");
