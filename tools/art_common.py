@@ -117,9 +117,11 @@ def save_png(image, path):
         out.write(chunk(b"IEND", b""))
 
 
-def save_jpg(image, path, quality=90):
+def save_jpg(image, path, quality=90, subsampling=0):
+    """subsampling 0 keeps every pixel's colour (4:4:4); 2 keeps one colour for each 2 x 2 pixels (4:2:0),
+    which decodes in some two thirds of the time."""
     ensure_dir(path)
-    image.convert("RGB").save(path, "JPEG", quality=quality, optimize=True, subsampling=0)
+    image.convert("RGB").save(path, "JPEG", quality=quality, optimize=True, subsampling=subsampling)
 
 
 def save_bmp(image, path):

@@ -659,10 +659,12 @@ WORLDS = [make_reef, make_forest, make_ice, make_desert, make_volcano, make_city
 
 
 def make_worlds(root):
-    """Writes gfx/background/world1.jpg ... world9.jpg."""
+    """Writes gfx/background/world1.jpg ... world9.jpg, with 4:2:0 chroma: decoded at start-up, each costs
+    some 2.5 M instructions that way against 3.5 M with every pixel's colour, and behind the field the
+    softer colour edges do not show."""
     for number, make in enumerate(WORLDS, start=1):
         img = make(random.Random(100 + number))
-        save_jpg(img.resize(SIZE, Image.Resampling.BOX), f"{root}/background/world{number}.jpg", 90)
+        save_jpg(img.resize(SIZE, Image.Resampling.BOX), f"{root}/background/world{number}.jpg", 90, 2)
 
 
 if __name__ == "__main__":
