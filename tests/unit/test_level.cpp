@@ -223,13 +223,11 @@ TEST_F(Level, LongFieldFromAnLAndAnEmptyGrid)
 // whichever the field's width; the beach keeps its two scenes, one for each width.
 TEST_F(Level, EachWorldOfTenLevelsHasItsScene)
 {
-    // The scenes are decoded when first shown, from the game's directory; here the levels are read in
-    // another, so they are shown once from there first.
-    fs::current_path(root);
+    // The scenes are decoded at start-up: each is there before any level has shown it, so no level's
+    // first frame decodes one (here the levels are read in another directory than the pictures).
     for (int world = 1; world < WORLD_COUNT; world++) {
-        ASSERT_NE(chargement_WorldScene(world), nullptr);
+        ASSERT_NE(world_backgrounds[world], nullptr) << world;
     }
-    fs::current_path(work);
     const struct {
         int number;
         const char* text;
