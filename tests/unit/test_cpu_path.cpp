@@ -180,6 +180,22 @@ TEST(CpuPath, SameLandingAfterTheSameStepsAsTheReferenceOnRandomFields)
     EXPECT_GT(bubble_landings, 4 * GRIDS);
 }
 
+// Every angle of the CPU's sweep (every half degree) on the field as it stands, against the reference
+// tracer: the same number of steps and the same landing cell.
+void ExpectSweepLandsAsTheReference(PlayerField* field)
+{
+    for (int k = 0; k <= 340; k++) {
+        const double angle = CPU_SWEEP_FIRST_ANGLE + 0.5 * k;
+        CellRef expected = {-1, -1};
+        CellRef found = {-1, -1};
+        ASSERT_EQ(cpu_TracePath(field, angle, &found), ReferenceTracePath(field, angle, &expected))
+            << "angle " << angle << "\n"
+            << testkit_GridText(field);
+        ASSERT_EQ(found.column, expected.column) << "angle " << angle;
+        ASSERT_EQ(found.row, expected.row) << "angle " << angle;
+    }
+}
+
 // A whole sweep's angles, on fields filled only a few rows deep as well: the low angles' long zigzags
 // up the empty field, skipped a stretch at a time between the walls, end where the steps end.
 TEST(CpuPath, EverySweepAngleLandsAsTheReference)
@@ -196,15 +212,9 @@ TEST(CpuPath, EverySweepAngleLandsAsTheReference)
                 }
             }
         }
-        for (int k = 0; k <= 340; k++) {
-            const double angle = CPU_SWEEP_FIRST_ANGLE + 0.5 * k;
-            CellRef expected = {-1, -1};
-            CellRef found = {-1, -1};
-            ASSERT_EQ(cpu_TracePath(field, angle, &found), ReferenceTracePath(field, angle, &expected))
-                << "grid " << grid << ", angle " << angle << "\n"
-                << testkit_GridText(field);
-            ASSERT_EQ(found.column, expected.column) << "grid " << grid << ", angle " << angle;
-            ASSERT_EQ(found.row, expected.row) << "grid " << grid << ", angle " << angle;
+        ExpectSweepLandsAsTheReference(field);
+        if (testing::Test::HasFatalFailure()) {
+            FAIL() << "grid " << grid;
         }
     }
 }
@@ -227,14 +237,9 @@ TEST(CpuPath, WallsKeptFromEarlierSweepsLandAsTheReference)
                 }
             }
         }
-        for (int k = 0; k <= 340; k++) {
-            const double angle = CPU_SWEEP_FIRST_ANGLE + 0.5 * k;
-            CellRef expected = {-1, -1};
-            CellRef found = {-1, -1};
-            ASSERT_EQ(cpu_TracePath(field, angle, &found), ReferenceTracePath(field, angle, &expected))
-                << "depth " << depth << ", angle " << angle;
-            ASSERT_EQ(found.column, expected.column) << "depth " << depth << ", angle " << angle;
-            ASSERT_EQ(found.row, expected.row) << "depth " << depth << ", angle " << angle;
+        ExpectSweepLandsAsTheReference(field);
+        if (testing::Test::HasFatalFailure()) {
+            FAIL() << "depth " << depth;
         }
     }
 }
