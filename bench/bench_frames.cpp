@@ -373,6 +373,9 @@ void PlayBattlesWithSound(int with_music)
     if (with_music) {
         setenv("ZORBIX_MUSIC", "1", 1);
         music_Init();
+        // The menu's theme plays, as the menu leaves it to a battle; the duel's takes over after the
+        // battle's first frame. (Left at the sound mode's duel, it would start in that first frame.)
+        music_Play(MUSIC_MENU);
         mixing_tally = &mixing;
     }
     if (!sound_ready) {
