@@ -245,7 +245,10 @@ TEST_F(SoundDevice, EffectsPlayAsTheirFilesAtEitherDevicesRate)
         for (int i = 0; i < count * step; i++) {
             ASSERT_EQ(played[2 * i], played[2 * i + 1]) << format.rate << ", sample frame " << i;
             if (i % step == 0) {
-                ASSERT_EQ(played[2 * i], source[i / step]) << format.rate << ", sample frame " << i;
+                // Where SDL 2 doubles the mono it goes through floating point, and on some processors
+                // (ARM) comes back truncated: a step toward zero at most.
+                ASSERT_LE(std::abs(played[2 * i] - source[i / step]), 1)
+                    << format.rate << ", sample frame " << i;
             } else {
                 // Within the range of the four samples around it, and an eighth of it beyond.
                 int low = 32767;
