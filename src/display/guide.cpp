@@ -549,19 +549,8 @@ void guide_Begin(SDL_Surface* dot, SDL_Surface* background, int background_x, in
 
 bool guide_Add(int x, int y)
 {
-    if (counts[current] >= GUIDE_DOTS_MAX) {
-        return false;
-    }
-    const int sx = static_cast<Sint16>(x);
-    const int sy = static_cast<Sint16>(y);
-    Extent& e = extents[current];
-    climbing[current] = climbing[current] && sy <= e.top; // e.top: the last dot's, while climbing
-    e.left = std::min(e.left, sx);
-    e.top = std::min(e.top, sy);
-    e.right = std::max(e.right, sx);
-    e.bottom = std::max(e.bottom, sy);
-    lists[current][counts[current]++] = {static_cast<Sint16>(sx), static_cast<Sint16>(sy)};
-    return true;
+    const GuideDot dot = {static_cast<Sint16>(x), static_cast<Sint16>(y)};
+    return guide_AddRun(&dot, 1) == 1;
 }
 
 int guide_AddRun(const GuideDot* dots, int n)
