@@ -17,8 +17,6 @@ namespace {
 constexpr int BLOCK_SHIFT = 3;
 constexpr int BLOCK = 1 << BLOCK_SHIFT;
 
-constexpr Uint32 SPREAD_MASK = 0x07e0f81f; // green, then red, then blue, with room for a product each
-
 struct Run {
     Uint16 x;
     Uint16 length;
@@ -143,8 +141,7 @@ bool AddRow(const SDL_Surface* picture, int y)
             run.first = static_cast<Uint32>(blend_opaque_count);
             Uint16* out = &opaque_pixels[blend_opaque_count];
             for (int i = 0; i < length; i++) {
-                const Uint32 s = row[x + i];
-                out[i] = static_cast<Uint16>(((s >> 8) & 0xf800) + ((s >> 5) & 0x7e0) + ((s >> 3) & 0x1f));
+                out[i] = blend_ScreenColour(row[x + i]);
             }
             blend_opaque_count += length;
         } else {
@@ -152,7 +149,7 @@ bool AddRow(const SDL_Surface* picture, int y)
             PartialPixel* out = &partial_pixels[blend_partial_count];
             for (int i = 0; i < length; i++) {
                 const Uint32 s = row[x + i];
-                out[i] = {((s & 0xfc00) << 11) + ((s >> 8) & 0xf800) + ((s >> 3) & 0x1f), s >> 27};
+                out[i] = {blend_Spread(s), s >> 27};
             }
             blend_partial_count += length;
         }
@@ -269,11 +266,7 @@ bool blend_Draw(const SDL_Surface* picture, int source_x, int source_y, int w, i
             }
             const PartialPixel* pixel = &partial_pixels[run.first + (from - run.x)];
             for (int i = 0; i < until - from; i++) {
-                Uint32 d = out[i];
-                d = (d | d << 16) & SPREAD_MASK;
-                d += (pixel[i].spread - d) * pixel[i].alpha >> 5;
-                d &= SPREAD_MASK;
-                out[i] = static_cast<Uint16>(d | d >> 16);
+                out[i] = blend_Mix(out[i], pixel[i].spread, pixel[i].alpha);
             }
         }
     }

@@ -21,6 +21,29 @@ extern int blend_run_count;
 extern int blend_opaque_count;
 extern int blend_partial_count;
 
+// The blend itself, as SDL's blender does it, for a 32-bit pixel with alpha in its top byte onto a 16-bit
+// 5-6-5 one: an opaque pixel's colour in 5-6-5; a pixel's colour spread out (green, then red, then blue,
+// with room for a product each); and the screen's pixel moved towards that colour by alpha / 32.
+constexpr Uint32 BLEND_SPREAD_MASK = 0x07e0f81f;
+
+inline Uint16 blend_ScreenColour(Uint32 s)
+{
+    return static_cast<Uint16>(((s >> 8) & 0xf800) + ((s >> 5) & 0x7e0) + ((s >> 3) & 0x1f));
+}
+
+inline Uint32 blend_Spread(Uint32 s)
+{
+    return ((s & 0xfc00) << 11) + ((s >> 8) & 0xf800) + ((s >> 3) & 0x1f);
+}
+
+inline Uint16 blend_Mix(Uint16 screen, Uint32 spread, Uint32 alpha)
+{
+    Uint32 d = (screen | static_cast<Uint32>(screen) << 16) & BLEND_SPREAD_MASK;
+    d += (spread - d) * alpha >> 5;
+    d &= BLEND_SPREAD_MASK;
+    return static_cast<Uint16>(d | d >> 16);
+}
+
 // Prepares a half-transparent picture in the layout SDL_DisplayFormatAlpha gives (32-bit, alpha in the
 // top byte); false, preparing nothing, for any other picture or when the pools are full. Called at load
 // time; the picture's pixels must not change afterwards.

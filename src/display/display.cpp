@@ -609,22 +609,13 @@ static void BlendDirectly(const SDL_Surface* source, const SDL_Rect* source_rect
         const auto* from_pixel = reinterpret_cast<const Uint32*>(from);
         auto* to_pixel = reinterpret_cast<Uint16*>(to);
         for (int column = 0; column < blit.w; column++) {
-            Uint32 s = from_pixel[column];
+            const Uint32 s = from_pixel[column];
             const Uint32 alpha = s >> 27;
             if (alpha == 0) {
                 continue;
             }
-            if (alpha == 31) {
-                to_pixel[column] =
-                    static_cast<Uint16>(((s >> 8) & 0xf800) + ((s >> 5) & 0x7e0) + ((s >> 3) & 0x1f));
-                continue;
-            }
-            s = ((s & 0xfc00) << 11) + ((s >> 8) & 0xf800) + ((s >> 3) & 0x1f);
-            Uint32 d = to_pixel[column];
-            d = (d | d << 16) & 0x07e0f81f;
-            d += (s - d) * alpha >> 5;
-            d &= 0x07e0f81f;
-            to_pixel[column] = static_cast<Uint16>(d | d >> 16);
+            to_pixel[column] =
+                alpha == 31 ? blend_ScreenColour(s) : blend_Mix(to_pixel[column], blend_Spread(s), alpha);
         }
     }
 }
